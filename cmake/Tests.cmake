@@ -1,0 +1,48 @@
+# Test registration shared by every deliverable's tests.
+#
+# pictavo_add_gtest(<name> SOURCES ... [LIBS ...] [LABELS ...] [NO_MAIN])
+# builds a GoogleTest program into build/tests and registers each of its cases with CTest.
+# Every case runs with its own HOME, XDG folders and registry store below build/test-home,
+# and with Qt's offscreen platform, so no test touches the real home or needs a display.
+include(GoogleTest)
+find_package(GTest REQUIRED)
+
+set(PICTAVO_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/tests)
+
+function(pictavo_test_environment out name)
+  set(home ${CMAKE_BINARY_DIR}/test-home/${name})
+  file(MAKE_DIRECTORY ${home} ${home}/.config ${home}/.local/share ${home}/tmp)
+  set(${out}
+    "HOME=${home}"
+    "XDG_CONFIG_HOME=${home}/.config"
+    "XDG_DATA_HOME=${home}/.local/share"
+    "PICTAVO_REGISTRY_DIR=${home}/registry"
+    "TMPDIR=${home}/tmp"
+    "QT_QPA_PLATFORM=offscreen"
+    "PICTAVO_BIN_DIR=${PICTAVO_BIN_DIR}"
+    PARENT_SCOPE)
+endfunction()
+
+function(pictavo_add_gtest name)
+  cmake_parse_arguments(T "NO_MAIN" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PICTAVO_TEST_BIN_DIR})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock Threads::Threads ${T_LIBS})
+  if(NOT T_NO_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  pictavo_test_environment(env ${name})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${env}" LABELS "${T_LABELS}" TIMEOUT 300)
+endfunction()
+
+# pictavo_add_script_test(<name> COMMAND ... [LABELS ...]) registers a command (a script or a
+# program) as one CTest test with the same private environment.
+function(pictavo_add_script_test name)
+  cmake_parse_arguments(T "" "" "COMMAND;LABELS" ${ARGN})
+  add_test(NAME ${name} COMMAND ${T_COMMAND})
+  pictavo_test_environment(env ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" LABELS "${T_LABELS}" TIMEOUT 600)
+endfunction()
