@@ -99,6 +99,11 @@ public:
     std::vector<const KxMemNode*> freeNodes() const;
 
 private:
+    friend void release_pnode(KxMemNode** node);
+    /// recycle() for a node whose last reference release_pnode has just dropped (ref is
+    /// already 0, so no thread that takes the node from the list can see a stale count).
+    void recycleReleased(KxMemNode* node);
+    bool insertIfAbsent(KxMemNode* node);
     KxMemNode* takeFreeNode(int size);
     void insertFreeNode(KxMemNode* node);
     void updateAverage();
@@ -118,6 +123,8 @@ class TESSEL_API KxQueue {
 public:
     /// Bytes each queued packet adds to bytes() on top of its size word.
     static constexpr int32_t kPacketOverhead = 16;
+    /// Finished list entries kept for reuse.
+    static constexpr int32_t kMaxSpareEntries = 256;
 
     /// `release` gives up packets the queue drops or clears; each queue keeps its own, so
     /// plain queues and packet pools can live side by side.
@@ -160,7 +167,11 @@ private:
     };
     using PeekHook = void (*)(KxPacket* packet);
 
-    KxQueueStatus putEntry(Entry* entry, int maxCount, bool block);
+    KxQueueStatus putPacket(const KxPacket& packet, int maxCount, bool block);
+    /// A list entry from the spares or the heap (mutex_ held on entry and on return).
+    Entry* takeEntry(std::unique_lock<std::mutex>& lock);
+    /// Keeps a finished entry for the next put; returns it when there are spares enough.
+    Entry* keepEntry(Entry* entry);
     /// Peek whose `hook` runs on the copy while the queue is still locked, so the head cannot
     /// be taken and released in between.
     KxQueueStatus peekWith(KxPacket* out, bool block, PeekHook hook);
@@ -175,6 +186,9 @@ private:
     std::condition_variable notEmpty_;
     std::condition_variable notFull_;
     KxPacketRelease release_;
+    // Finished list entries kept for reuse, so a steady stream allocates none.
+    Entry* spare_ = nullptr;
+    int32_t spareCount_ = 0;
 };
 
 /// The packet pool as modules see it (create_pktpool / destroy_pktpool).

@@ -64,6 +64,8 @@ KxMemNode* KxMemPool::alloc(int size)
         if (!node)
             return nullptr;
         node->pool = this;
+        node->used = size;
+        node->ref = 1;
         std::lock_guard<std::mutex> guard(listLock_);
         node->id = nextId_++;
     } else if (node->capacity < capacity) {
@@ -71,18 +73,14 @@ KxMemNode* KxMemPool::alloc(int size)
         if (!grown) {
             // The node is still sound with its old buffer; keep it rather than lose it.
             std::lock_guard<std::mutex> guard(listLock_);
+            node->used = 0;
+            node->ref = 0;
             insertFreeNode(node);
             return nullptr;
         }
         node->data = grown;
         node->capacity = static_cast<int32_t>(capacity);
     }
-
-    // Under the node lock: the thread that recycled this node may still be finishing its
-    // release (it zeroes ref after the node is back in the list).
-    std::lock_guard<std::mutex> guard(nodeLock_);
-    node->used = size;
-    node->ref = 1;
     return node;
 }
 
@@ -102,6 +100,8 @@ KxMemNode* KxMemPool::takeFreeNode(int size)
         freeList_.pop_back();
     }
     node->onFreeList = 0;
+    node->used = size;
+    node->ref = 1;
     totalFree_ -= node->capacity;
     updateAverage();
     return node;
@@ -112,12 +112,24 @@ void KxMemPool::recycle(KxMemNode* node)
     if (!node || node->pool != this || node->ref < 1)
         return;
     std::lock_guard<std::mutex> guard(listLock_);
+    insertIfAbsent(node);
+}
+
+void KxMemPool::recycleReleased(KxMemNode* node)
+{
+    std::lock_guard<std::mutex> guard(listLock_);
+    insertIfAbsent(node);
+}
+
+bool KxMemPool::insertIfAbsent(KxMemNode* node)
+{
     if (node->onFreeList) {
         reportDoubleFree(node);
-        return;
+        return false;
     }
     node->used = 0;
     insertFreeNode(node);
+    return true;
 }
 
 void KxMemPool::insertFreeNode(KxMemNode* node)

@@ -19,14 +19,16 @@ KxQueue::~KxQueue()
 {
     abort();
     clear();
+    while (spare_) {
+        Entry* next = spare_->next;
+        delete spare_;
+        spare_ = next;
+    }
 }
 
 KxQueueStatus KxQueue::put(const KxPacket& packet)
 {
-    auto* entry = new (std::nothrow) Entry{packet};
-    if (!entry)
-        return KX_QUEUE_MALLOC_FAILED;
-    return putEntry(entry, std::numeric_limits<int>::max(), false);
+    return putPacket(packet, std::numeric_limits<int>::max(), false);
 }
 
 KxQueueStatus KxQueue::put(const KxPacket& packet, int maxCount, bool block)
@@ -34,20 +36,48 @@ KxQueueStatus KxQueue::put(const KxPacket& packet, int maxCount, bool block)
     // No count below 1 can ever have room: waiting or dropping to make room would never end.
     if (maxCount < 1)
         return KX_QUEUE_PARAM_ERROR;
-    auto* entry = new (std::nothrow) Entry{packet};
-    if (!entry)
-        return KX_QUEUE_MALLOC_FAILED;
-    return putEntry(entry, maxCount, block);
+    return putPacket(packet, maxCount, block);
 }
 
-KxQueueStatus KxQueue::putEntry(Entry* entry, int maxCount, bool block)
+KxQueue::Entry* KxQueue::takeEntry(std::unique_lock<std::mutex>& lock)
+{
+    if (spare_) {
+        Entry* entry = spare_;
+        spare_ = entry->next;
+        --spareCount_;
+        return entry;
+    }
+    lock.unlock();
+    auto* entry = new (std::nothrow) Entry;
+    lock.lock();
+    return entry;
+}
+
+KxQueue::Entry* KxQueue::keepEntry(Entry* entry)
+{
+    if (spareCount_ >= kMaxSpareEntries)
+        return entry;
+    entry->next = spare_;
+    spare_ = entry;
+    ++spareCount_;
+    return nullptr;
+}
+
+KxQueueStatus KxQueue::putPacket(const KxPacket& packet, int maxCount, bool block)
 {
     std::unique_lock<std::mutex> lock(mutex_);
+    Entry* entry = takeEntry(lock);
+    if (!entry)
+        return KX_QUEUE_MALLOC_FAILED;
+    entry->packet = packet;
+    entry->next = nullptr;
     for (;;) {
-        if (abort_) {
+        if (abort_ || (count_ >= maxCount && !block)) {
+            const KxQueueStatus status = abort_ ? KX_QUEUE_ABORT : KX_QUEUE_FULL;
+            Entry* surplus = keepEntry(entry);
             lock.unlock();
-            delete entry;
-            return KX_QUEUE_ABORT;
+            delete surplus;
+            return status;
         }
         if (count_ < maxCount) {
             if (tail_)
@@ -61,11 +91,6 @@ KxQueueStatus KxQueue::putEntry(Entry* entry, int maxCount, bool block)
             notEmpty_.notify_one();
             return KX_QUEUE_OK;
         }
-        if (!block) {
-            lock.unlock();
-            delete entry;
-            return KX_QUEUE_FULL;
-        }
         notFull_.wait(lock);
     }
 }
@@ -74,22 +99,26 @@ KxQueueStatus KxQueue::get(KxPacket* out, bool block, int timeoutMs)
 {
     if (!out)
         return KX_QUEUE_PARAM_ERROR;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    // Reading the clock is not free; only a timed wait needs it.
+    const bool timed = !block && timeoutMs > 0;
+    const auto deadline = timed ? std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs)
+                                : std::chrono::steady_clock::time_point{};
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         if (abort_)
             return KX_QUEUE_ABORT;
         if (head_) {
             Entry* entry = unlinkHead();
+            *out = entry->packet;
+            Entry* surplus = keepEntry(entry);
             lock.unlock();
             notFull_.notify_one();
-            *out = entry->packet;
-            delete entry;
+            delete surplus;
             return KX_QUEUE_OK;
         }
         if (block) {
             notEmpty_.wait(lock);
-        } else if (timeoutMs < 1 || std::chrono::steady_clock::now() >= deadline) {
+        } else if (!timed || std::chrono::steady_clock::now() >= deadline) {
             return KX_QUEUE_NO_DATA;
         } else {
             // Checked once more after the wait even on time-out: a packet that arrived just

@@ -21,24 +21,6 @@ void destroy_pktpool(Abstract_PacketPool** pool)
     *pool = nullptr;
 }
 
-namespace {
-
-// Drops one reference; the last one is handed to `giveBack`.
-template <typename GiveBack>
-void dropReference(KxMemNode* node, GiveBack giveBack)
-{
-    if (node->ref < 1)
-        node->ref = 0;
-    else if (node->ref > 1)
-        --node->ref;
-    else {
-        giveBack();
-        node->ref = 0;
-    }
-}
-
-}  // namespace
-
 void release_pnode(KxMemNode** node)
 {
     if (!node || !*node)
@@ -48,16 +30,38 @@ void release_pnode(KxMemNode** node)
     PoolInterface* pool = n->pool;
     if (!pool) {
         // Without a pool there is no lock and nothing to recycle into: the buffer just goes.
-        dropReference(n, [n] {
+        if (n->ref < 1) {
+            n->ref = 0;
+        } else if (n->ref > 1) {
+            --n->ref;
+        } else {
             std::fputs("[ERROR] *** KxMemNode's pool is NULL, exit\n", stderr);
             std::free(n->data);
             n->data = nullptr;
-        });
+            n->ref = 0;
+        }
         return;
     }
+
+    auto* own = dynamic_cast<KxMemPool*>(pool);
+    bool last = false;
     pool->lock();
-    dropReference(n, [n, pool] { pool->recycle(n); });
+    if (n->ref < 1) {
+        n->ref = 0;
+    } else if (n->ref > 1) {
+        --n->ref;
+    } else if (own) {
+        // Our own pool takes the node back after the node lock is let go, so releasing
+        // threads never wait for the free list while holding it.
+        n->ref = 0;
+        last = true;
+    } else {
+        pool->recycle(n);
+        n->ref = 0;
+    }
     pool->unlock();
+    if (last)
+        own->recycleReleased(n);
 }
 
 const char* pcQueErr(KxQueueStatus status)
