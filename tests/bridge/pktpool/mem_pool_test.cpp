@@ -26,6 +26,7 @@ TEST(KxMemPool, NewNodesHaveRoundedCapacityAndFreshIds)
     struct Case { int size; int capacity; };
     const Case cases[] = {{1, 512}, {512, 512}, {513, 1024}, {4096, 4096}, {4097, 4608}};
     pp::KxMemPool pool;
+    std::vector<pp::KxMemNode*> nodes;
     int expectedId = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
@@ -37,10 +38,13 @@ TEST(KxMemPool, NewNodesHaveRoundedCapacityAndFreshIds)
         EXPECT_EQ(node->id, expectedId++);
         EXPECT_EQ(node->pool, &pool);
         std::memset(node->data, 0x5a, node->capacity);  // the whole capacity is usable
+        nodes.push_back(node);
     }
     EXPECT_EQ(pool.createdCount(), expectedId);
-    // Nodes are still out: nothing was recycled.
     EXPECT_EQ(pool.freeCount(), 0);
+    for (pp::KxMemNode* node : nodes)
+        pp::release_pnode(&node);
+    EXPECT_EQ(pool.freeCount(), expectedId);
 }
 
 TEST(KxMemPool, RejectsSizesItCannotServe)

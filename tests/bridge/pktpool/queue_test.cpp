@@ -105,7 +105,8 @@ TEST(KxQueue, BoundedPutRefusesOrWaitsWhenFull)
 {
     Watchdog watchdog(30s, "bounded put");
     pp::KxQueue queue;
-    EXPECT_EQ(queue.put(mallocPacket(1), 0, false), pp::KX_QUEUE_PARAM_ERROR);
+    pp::KxPacket refused;
+    EXPECT_EQ(queue.put(refused, 0, false), pp::KX_QUEUE_PARAM_ERROR);
     ASSERT_EQ(queue.put(mallocPacket(1), 2, false), pp::KX_QUEUE_OK);
     ASSERT_EQ(queue.put(mallocPacket(2), 2, false), pp::KX_QUEUE_OK);
 
