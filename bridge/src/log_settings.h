@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tessel/export.h"
+
 namespace bg {
 
 class Abstract_Config;
@@ -10,6 +12,6 @@ class Abstract_Func_Tracer;
 /// becomes the logger's threshold and turns the tracer on above 3; "LogStdout" (stored as
 /// "false" when absent) sends the lines to standard output when it begins with "true",
 /// otherwise to the dated log file, opened at the first line.
-void applyLogSettings(Abstract_Config& config, Abstract_Logger& logger, Abstract_Func_Tracer& tracer);
+TESSEL_API void applyLogSettings(Abstract_Config& config, Abstract_Logger& logger, Abstract_Func_Tracer& tracer);
 
 }  // namespace bg

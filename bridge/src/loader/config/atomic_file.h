@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tessel/export.h"
+
 #include <string>
 
 namespace bg {
@@ -8,6 +10,6 @@ namespace bg {
 /// leaves either the old file or the new one, never a mix: the bytes go to a fresh file in
 /// the same folder, are flushed to disk and the file is renamed over `path`. On failure the
 /// old file is untouched and the fresh file removed.
-bool replaceFileContents(const std::string& path, const std::string& bytes);
+TESSEL_API bool replaceFileContents(const std::string& path, const std::string& bytes);
 
 }  // namespace bg

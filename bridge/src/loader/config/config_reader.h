@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tessel/export.h"
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -7,17 +9,17 @@
 namespace bg {
 
 /// The first line of every configuration file.
-extern const char* const kConfigHeader;
+extern TESSEL_API const char* const kConfigHeader;
 
 /// Loads "key : value" lines from `in` into `entries`; comments ('#' first), lines without
 /// ':' and blank keys are skipped, the first occurrence of a key wins, and lines longer than
 /// the read buffer are taken in pieces. False when the read buffer cannot be allocated.
-bool readConfigStream(FILE* in, std::map<std::string, std::string>& entries);
+TESSEL_API bool readConfigStream(FILE* in, std::map<std::string, std::string>& entries);
 
 /// Applies the reading rules to one zero-terminated line (changed in place).
-void parseConfigLine(char* line, std::map<std::string, std::string>& entries);
+TESSEL_API void parseConfigLine(char* line, std::map<std::string, std::string>& entries);
 
 /// The file contents for `entries`: the header line, then one "%s : %s" line per entry.
-std::string formatConfig(const std::map<std::string, std::string>& entries);
+TESSEL_API std::string formatConfig(const std::map<std::string, std::string>& entries);
 
 }  // namespace bg
