@@ -7,10 +7,10 @@
 #include <cstdint>
 
 #include "tessel/export.h"
+#include "tessel/value.h"
 
 namespace bg {
 
-class Value;
 class Abstract_App;
 class Abstract_Logger;
 class Abstract_Config;
