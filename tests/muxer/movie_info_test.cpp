@@ -45,6 +45,11 @@ struct OutputCase {
     bool expectedFlagC;
 };
 
+void PrintTo(const OutputCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class OutputKind : public testing::TestWithParam<OutputCase> {};
 
 TEST_P(OutputKind, ExtraOutputsAndStreamFlag)

@@ -69,6 +69,11 @@ struct MovieCase {
     int height;
 };
 
+void PrintTo(const MovieCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class MovieFile : public MuxerOutput, public testing::WithParamInterface<MovieCase> {};
 
 TEST_P(MovieFile, TwoSecondsPlayBack)
