@@ -1,4 +1,4 @@
-// Run: build/bin/bench_config_logger  (each pair runs side by side; compare the rows)
+// Run: build/bench/bench_config_logger  (each pair runs side by side; compare the rows)
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
