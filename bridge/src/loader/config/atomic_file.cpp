@@ -3,7 +3,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace bg {
@@ -38,8 +40,14 @@ bool writeAll(int fd, const std::string& bytes)
 
 }  // namespace
 
-bool replaceFileContents(const std::string& path, const std::string& bytes)
+bool replaceFileContents(const std::string& givenPath, const std::string& bytes)
 {
+    // Through a symbolic link the file it points at is replaced, not the link.
+    std::string path = givenPath;
+    if (char* real = ::realpath(givenPath.c_str(), nullptr)) {
+        path = real;
+        std::free(real);
+    }
     std::string tmp;
     int fd = -1;
     for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
@@ -51,7 +59,11 @@ bool replaceFileContents(const std::string& path, const std::string& bytes)
     if (fd < 0)
         return false;
 
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    // The replacement keeps the permissions the user gave the old file.
+    struct stat old {};
+    bool ok = ::stat(path.c_str(), &old) != 0 || ::fchmod(fd, old.st_mode & 07777) == 0;
+    // fdatasync also flushes the size, which is all the metadata a fresh file needs.
+    ok = ok && writeAll(fd, bytes) && ::fdatasync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && std::rename(tmp.c_str(), path.c_str()) == 0;
     if (!ok)
