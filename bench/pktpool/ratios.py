@@ -3,7 +3,7 @@
 baseline's, per thread shape. Each round runs both side by side, so a busy machine slows both
 alike; the median over the rounds is the figure to quote.
 
-Usage: bench/pktpool/ratios.py build/bin/bench_pktpool [rounds] [extra benchmark flags]
+Usage: bench/pktpool/ratios.py build/bench/bench_pktpool [rounds] [extra benchmark flags]
 """
 import json
 import re
