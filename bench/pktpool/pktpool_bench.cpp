@@ -144,7 +144,9 @@ void BM_Stream(benchmark::State& state)
 void streamShapes(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"producers", "consumers"})->Args({1, 1})->Args({2, 2});
-    b->UseRealTime()->Unit(benchmark::kMillisecond);
+    // Wall time gives the throughput; the process's CPU time (all threads) is reported too,
+    // as it stays meaningful when other work shares the machine.
+    b->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK_TEMPLATE(BM_Stream, PoolChannel)->Apply(streamShapes);

@@ -17,8 +17,11 @@ def one_round(program, extra):
                          check=True, capture_output=True, text=True).stdout
     rates = {}
     for run in json.loads(out)["benchmarks"]:
-        match = re.match(r"BM_Stream<(\w+)Channel>/(.*?)(/real_time)?$", run["run_name"])
-        rates[(match.group(2), match.group(1))] = run["items_per_second"]
+        match = re.match(r"BM_Stream<(\w+)Channel>/(.*?)(/process_time)?(/real_time)?$",
+                         run["run_name"])
+        # Packets per second of wall time, and per second of CPU time of all threads.
+        per_cpu = run["items_per_second"] * run["real_time"] / run["cpu_time"]
+        rates[(match.group(2), match.group(1))] = (run["items_per_second"], per_cpu)
     return rates
 
 
@@ -26,19 +29,22 @@ def main():
     program = sys.argv[1]
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
     extra = sys.argv[3:] or ["--benchmark_min_time=0.3"]
-    ratios, pools, bases = {}, {}, {}
+    wall, cpu, pools, bases = {}, {}, {}, {}
     for _ in range(rounds):
         rates = one_round(program, extra)
         for shape in {shape for shape, _ in rates}:
             pool, base = rates[(shape, "Pool")], rates[(shape, "Baseline")]
-            ratios.setdefault(shape, []).append(pool / base)
-            pools.setdefault(shape, []).append(pool)
-            bases.setdefault(shape, []).append(base)
-    for shape in sorted(ratios):
-        r = ratios[shape]
+            wall.setdefault(shape, []).append(pool[0] / base[0])
+            cpu.setdefault(shape, []).append(pool[1] / base[1])
+            pools.setdefault(shape, []).append(pool[0])
+            bases.setdefault(shape, []).append(base[0])
+    for shape in sorted(wall):
+        w, c = wall[shape], cpu[shape]
         print(f"{shape}: pool {median(pools[shape]):,.0f} packets/s, "
-              f"baseline {median(bases[shape]):,.0f} packets/s, "
-              f"ratio median {median(r):.2f}x (range {min(r):.2f}-{max(r):.2f}, {rounds} rounds)")
+              f"baseline {median(bases[shape]):,.0f} packets/s; "
+              f"throughput ratio median {median(w):.2f}x (range {min(w):.2f}-{max(w):.2f}), "
+              f"per CPU second {median(c):.2f}x (range {min(c):.2f}-{max(c):.2f}); "
+              f"{rounds} rounds")
 
 
 if __name__ == "__main__":

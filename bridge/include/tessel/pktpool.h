@@ -106,11 +106,9 @@ private:
     bool insertIfAbsent(KxMemNode* node);
     KxMemNode* takeFreeNode(int size);
     void insertFreeNode(KxMemNode* node);
-    void updateAverage();
     void reportDoubleFree(const KxMemNode* node) const;
 
-    int64_t totalFree_ = 0;
-    int32_t averageFree_ = 0;
+    int64_t totalFree_ = 0;  // the average free capacity is derived from it on demand
     mutable std::mutex listLock_;
     std::mutex nodeLock_;
     std::vector<KxMemNode*> freeList_;

@@ -92,7 +92,9 @@ KxMemNode* KxMemPool::takeFreeNode(int size)
     // Small requests take the smallest node, large ones the largest, so that big buffers are
     // not spent on small packets and growth stays rare.
     KxMemNode* node;
-    if (size < averageFree_) {
+    // size < total / count (the integer average), without a division on every call.
+    const int64_t count = static_cast<int64_t>(freeList_.size());
+    if ((static_cast<int64_t>(size) + 1) * count <= totalFree_) {
         node = freeList_.front();
         freeList_.erase(freeList_.begin());
     } else {
@@ -103,7 +105,6 @@ KxMemNode* KxMemPool::takeFreeNode(int size)
     node->used = size;
     node->ref = 1;
     totalFree_ -= node->capacity;
-    updateAverage();
     return node;
 }
 
@@ -139,12 +140,6 @@ void KxMemPool::insertFreeNode(KxMemNode* node)
     freeList_.insert(at, node);
     node->onFreeList = 1;
     totalFree_ += node->capacity;
-    updateAverage();
-}
-
-void KxMemPool::updateAverage()
-{
-    averageFree_ = freeList_.empty() ? 0 : static_cast<int32_t>(totalFree_ / freeList_.size());
 }
 
 void KxMemPool::reportDoubleFree(const KxMemNode* node) const
@@ -176,7 +171,6 @@ void KxMemPool::clearMem()
         std::lock_guard<std::mutex> guard(listLock_);
         nodes.swap(freeList_);
         totalFree_ = 0;
-        averageFree_ = 0;
     }
     for (KxMemNode* node : nodes)
         destroyNode(node);
@@ -209,7 +203,7 @@ int64_t KxMemPool::freeBytes() const
 int32_t KxMemPool::averageFree() const
 {
     std::lock_guard<std::mutex> guard(listLock_);
-    return averageFree_;
+    return freeList_.empty() ? 0 : static_cast<int32_t>(totalFree_ / static_cast<int64_t>(freeList_.size()));
 }
 
 int32_t KxMemPool::createdCount() const
