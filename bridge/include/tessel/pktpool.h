@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -164,6 +165,7 @@ private:
         Entry* next = nullptr;
     };
     using PeekHook = void (*)(KxPacket* packet);
+    static constexpr size_t kCacheLine = 64;
 
     KxQueueStatus putPacket(const KxPacket& packet, int maxCount, bool block);
     /// A list entry from the spares or the heap (mutex_ held on entry and on return).
@@ -175,8 +177,10 @@ private:
     KxQueueStatus peekWith(KxPacket* out, bool block, PeekHook hook);
     Entry* unlinkHead();
 
-    std::atomic<bool> abort_{false};
-    Entry* head_ = nullptr;
+    // On a cache line of its own: producers check it on every packet, but it changes only on
+    // abort, so the check must not pull in the line the queue's mutex and list keep busy.
+    alignas(kCacheLine) std::atomic<bool> abort_{false};
+    alignas(kCacheLine) Entry* head_ = nullptr;
     Entry* tail_ = nullptr;
     int32_t count_ = 0;
     int32_t bytes_ = 0;
