@@ -7,10 +7,10 @@
 #include <cstdint>
 
 #include "tessel/export.h"
+#include "tessel/value.h"
 
 namespace bg {
 
-class Value;
 class Abstract_App;
 class Abstract_Logger;
 class Abstract_Config;
@@ -37,6 +37,14 @@ constexpr std::int32_t kMsgGetInstance = 99;
 
 /// An application-wide event filter handed to the bridge's Admin.
 using EventFilter = bool (*)(const MSG_DATA&);
+
+class Interface;
+
+/// The factory a module library exports with C linkage under kGetComponentSymbol: it returns
+/// a new module object named and bound to `admin`, with every service member null. The bridge
+/// owns the object from then on.
+using GetComponentFunc = Interface* (*)(Interface* admin);
+constexpr const char* kGetComponentSymbol = "get_component";
 
 /// Size of an instance name including its terminating zero.
 constexpr int kInstanceNameSize = 32;

@@ -25,4 +25,7 @@ TESSEL_API int getInstanceCount();
 /// Calls cb once per entry in byte-wise name order; cb may erase the entry it is given.
 TESSEL_API void travellInstance(void (*cb)(const char* name, void* p, void* user), void* user);
 
+/// Lists every entry in the bridge's log (debug level); nothing before InitBridge.
+TESSEL_API void showAllInstance();
+
 }  // namespace bg

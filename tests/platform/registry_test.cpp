@@ -1,0 +1,225 @@
+#include "platform/registry.h"
+
+#include "test_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace reg = platform::registry;
+using reg::Hive;
+
+namespace {
+
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("PICTAVO_REGISTRY_DIR", (dir_.path() + "/store").c_str(), 1); }
+
+    std::string hiveFile(Hive hive) const { return dir_.path() + "/store/" + reg::hiveName(hive) + ".hive"; }
+
+    TestDir dir_;
+};
+
+// Runs `body` in a child process and returns the child's pid.
+template <typename Body>
+pid_t spawn(Body body)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        body();
+        _exit(0);
+    }
+    return pid;
+}
+
+int waitExitCode(pid_t pid)
+{
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(RegistryTest, AnyBytesSurviveInKeysNamesAndValues)
+{
+    const std::vector<std::string> texts{
+        "", " ", "%", "%41", "a b\nc\r\td", std::string("nul\0inside", 10), "\xff\xfe\x80",
+        "K x", "V a b", "END", "PICTAVO-REGISTRY 1", "\xe5\x9b\xbe\xe7\x89\x87", "\"quoted\" = [x]"};
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::string key = "Software\\k " + std::to_string(i) + texts[i].substr(0, 3);
+        ASSERT_TRUE(reg::setValue(Hive::CurrentUser, key, texts[i], texts[i] + "!")) << i;
+    }
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::string key = "Software\\k " + std::to_string(i) + texts[i].substr(0, 3);
+        EXPECT_EQ(reg::queryValue(Hive::CurrentUser, key, texts[i]), texts[i] + "!") << i;
+    }
+    EXPECT_TRUE(reg::storeReadable(Hive::CurrentUser));
+}
+
+TEST_F(RegistryTest, KeysMatchIgnoringCaseAndKeepTheirCase)
+{
+    ASSERT_TRUE(reg::setValue(Hive::ClassesRoot, "\\Pictavo.PNG\\Shell\\", "", "PNG file"));
+    ASSERT_TRUE(reg::setValue(Hive::ClassesRoot, "pictavo.png\\shell", "FriendlyAppName", "x"));
+    ASSERT_TRUE(reg::setValue(Hive::ClassesRoot, "PICTAVO.png\\SHELL", "friendlyappname", "y"));
+
+    EXPECT_EQ(reg::queryValue(Hive::ClassesRoot, "pictavo.png\\\\shell", ""), "PNG file");
+    EXPECT_EQ(reg::queryValue(Hive::ClassesRoot, "Pictavo.png\\Shell", "FRIENDLYAPPNAME"), "y");
+    EXPECT_EQ(reg::subKeys(Hive::ClassesRoot, ""), std::vector<std::string>{"Pictavo.PNG"});
+    EXPECT_EQ(reg::subKeys(Hive::ClassesRoot, "pictavo.png"), std::vector<std::string>{"Shell"});
+    EXPECT_EQ(reg::valueNames(Hive::ClassesRoot, "pictavo.png\\shell"),
+              (std::vector<std::string>{"", "FriendlyAppName"}));
+    // Hives are separate stores.
+    EXPECT_FALSE(reg::keyExists(Hive::CurrentUser, "Pictavo.png"));
+}
+
+TEST_F(RegistryTest, DefaultValueIsDistinctFromAbsence)
+{
+    ASSERT_TRUE(reg::createKey(Hive::CurrentUser, "A\\B"));
+    EXPECT_TRUE(reg::keyExists(Hive::CurrentUser, "a"));
+    EXPECT_EQ(reg::queryValue(Hive::CurrentUser, "A\\B", ""), std::nullopt);
+    ASSERT_TRUE(reg::setValue(Hive::CurrentUser, "A\\B", "", ""));
+    EXPECT_EQ(reg::queryValue(Hive::CurrentUser, "A\\B", ""), "");
+    EXPECT_TRUE(reg::deleteValue(Hive::CurrentUser, "A\\B", ""));
+    EXPECT_FALSE(reg::deleteValue(Hive::CurrentUser, "A\\B", ""));
+    EXPECT_FALSE(reg::deleteValue(Hive::CurrentUser, "Missing", "x"));
+}
+
+TEST_F(RegistryTest, DeleteTreeRemovesTheKeyAndItsDescendantsOnly)
+{
+    for (const char* key : {"a\\b", "a\\b\\c\\d", "a\\b!x", "a\\bc", "a\\B\\e"})
+        ASSERT_TRUE(reg::setValue(Hive::LocalMachine, key, "v", key));
+    EXPECT_TRUE(reg::deleteTree(Hive::LocalMachine, "A\\b"));
+    EXPECT_FALSE(reg::keyExists(Hive::LocalMachine, "a\\b"));
+    EXPECT_FALSE(reg::keyExists(Hive::LocalMachine, "a\\b\\c"));
+    EXPECT_FALSE(reg::keyExists(Hive::LocalMachine, "a\\b\\e"));
+    EXPECT_EQ(reg::queryValue(Hive::LocalMachine, "a\\b!x", "v"), "a\\b!x");
+    EXPECT_EQ(reg::queryValue(Hive::LocalMachine, "a\\bc", "v"), "a\\bc");
+    EXPECT_FALSE(reg::deleteTree(Hive::LocalMachine, "a\\b"));
+    EXPECT_TRUE(reg::deleteTree(Hive::LocalMachine, ""));
+    EXPECT_TRUE(reg::subKeys(Hive::LocalMachine, "").empty());
+}
+
+TEST_F(RegistryTest, SplitPathKnowsTheHives)
+{
+    using Split = std::optional<std::pair<Hive, std::string>>;
+    EXPECT_EQ(reg::splitPath("HKEY_CLASSES_ROOT\\.jpg\\"), Split({Hive::ClassesRoot, ".jpg\\"}));
+    EXPECT_EQ(reg::splitPath("hkcu/Software/Classes"), Split({Hive::CurrentUser, "Software\\Classes"}));
+    EXPECT_EQ(reg::splitPath("HKEY_LOCAL_MACHINE"), Split({Hive::LocalMachine, ""}));
+    EXPECT_EQ(reg::splitPath("HKEY_USERS\\x"), std::nullopt);
+    EXPECT_EQ(reg::splitPath(""), std::nullopt);
+}
+
+TEST_F(RegistryTest, UnreadableStoreReadsEmptyIsReportedOnceAndIsKeptAside)
+{
+    ASSERT_TRUE(reg::setValue(Hive::CurrentUser, "k", "v", "old"));
+    std::ofstream(hiveFile(Hive::CurrentUser), std::ios::trunc) << "PICTAVO-REGISTRY 1\nK k\nV v %Zz\nEND\n";
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(reg::queryValue(Hive::CurrentUser, "k", "v"), std::nullopt);
+    EXPECT_FALSE(reg::keyExists(Hive::CurrentUser, "k"));
+    EXPECT_FALSE(reg::storeReadable(Hive::CurrentUser));
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("unreadable"), std::string::npos);
+    EXPECT_EQ(errors.find("unreadable"), errors.rfind("unreadable")) << errors;
+
+    ASSERT_TRUE(reg::setValue(Hive::CurrentUser, "k", "v", "new"));
+    EXPECT_EQ(reg::queryValue(Hive::CurrentUser, "k", "v"), "new");
+    EXPECT_TRUE(reg::storeReadable(Hive::CurrentUser));
+    std::ifstream kept(hiveFile(Hive::CurrentUser) + ".unreadable");
+    EXPECT_TRUE(kept.good());
+}
+
+TEST_F(RegistryTest, TruncatedStoreIsUnreadable)
+{
+    ASSERT_TRUE(reg::setValue(Hive::CurrentUser, "k", "v", "value"));
+    std::ifstream in(hiveFile(Hive::CurrentUser));
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(hiveFile(Hive::CurrentUser), std::ios::trunc) << whole.substr(0, whole.size() - 4);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(reg::storeReadable(Hive::CurrentUser));
+    testing::internal::GetCapturedStderr();
+}
+
+TEST_F(RegistryTest, UnwritableStoreFailsWithoutCrashing)
+{
+    setenv("PICTAVO_REGISTRY_DIR", "/proc/no-such-place/registry", 1);
+    EXPECT_FALSE(reg::setValue(Hive::CurrentUser, "k", "v", "x"));
+    EXPECT_FALSE(reg::createKey(Hive::CurrentUser, "k"));
+    EXPECT_EQ(reg::queryValue(Hive::CurrentUser, "k", "v"), std::nullopt);
+}
+
+TEST_F(RegistryTest, ConcurrentWritersInTwoProcessesLoseNothing)
+{
+    constexpr int kWritesEach = 120;
+    std::vector<pid_t> writers;
+    for (int writer = 0; writer < 2; ++writer) {
+        writers.push_back(spawn([writer] {
+            for (int i = 0; i < kWritesEach; ++i) {
+                const std::string name = "w" + std::to_string(writer) + "-" + std::to_string(i);
+                // Half into a shared key, half into the writer's own key.
+                const std::string key = i % 2 ? "Shared" : "Own" + std::to_string(writer);
+                if (!reg::setValue(Hive::CurrentUser, key, name, name + "-value"))
+                    _exit(1);
+            }
+        }));
+    }
+    for (const pid_t pid : writers)
+        ASSERT_EQ(waitExitCode(pid), 0);
+
+    for (int writer = 0; writer < 2; ++writer) {
+        for (int i = 0; i < kWritesEach; ++i) {
+            const std::string name = "w" + std::to_string(writer) + "-" + std::to_string(i);
+            const std::string key = i % 2 ? "Shared" : "Own" + std::to_string(writer);
+            EXPECT_EQ(reg::queryValue(Hive::CurrentUser, key, name), name + "-value");
+        }
+    }
+    EXPECT_EQ(reg::valueNames(Hive::CurrentUser, "Shared").size(), size_t(kWritesEach));
+}
+
+TEST_F(RegistryTest, WriterKilledAtAnyMomentLeavesAWholeStore)
+{
+    constexpr int kKills = 25;
+    constexpr int kPadding = 20000;  // a long write widens the window a kill can hit
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> delayMicros(0, 8000);
+    const std::string padding(kPadding, 'p');
+
+    std::vector<int> roundsOnDisk;
+    for (int round = 0; round < kKills; ++round) {
+        int started[2];
+        ASSERT_EQ(pipe(started), 0);
+        const pid_t writer = spawn([&] {
+            for (int i = 0;; ++i) {
+                reg::setValue(Hive::CurrentUser, "Killed", "counter", std::to_string(i) + padding);
+                reg::setValue(Hive::CurrentUser, "Killed\\Round" + std::to_string(round), "i", std::to_string(i));
+                if (i == 0 && write(started[1], "s", 1) != 1)
+                    _exit(1);
+            }
+        });
+        char byte = 0;
+        ASSERT_EQ(read(started[0], &byte, 1), 1);
+        close(started[0]);
+        close(started[1]);
+        // The kill lands somewhere in the writes that follow the first full round.
+        usleep(static_cast<useconds_t>(delayMicros(random)));
+        kill(writer, SIGKILL);
+        waitpid(writer, nullptr, 0);
+
+        ASSERT_TRUE(reg::storeReadable(Hive::CurrentUser)) << "round " << round;
+        if (const auto counter = reg::queryValue(Hive::CurrentUser, "Killed", "counter")) {
+            EXPECT_EQ(counter->size() - counter->find('p'), size_t(kPadding));
+        }
+        if (reg::keyExists(Hive::CurrentUser, "Killed\\Round" + std::to_string(round)))
+            roundsOnDisk.push_back(round);
+    }
+    // What reached the store once stays there: no later writer started from an empty store.
+    for (const int round : roundsOnDisk)
+        EXPECT_TRUE(reg::keyExists(Hive::CurrentUser, "Killed\\Round" + std::to_string(round))) << round;
+    EXPECT_FALSE(roundsOnDisk.empty());
+}
+
+}  // namespace
