@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "tessel/base.h"
@@ -35,8 +36,7 @@ constexpr int32_t kFirstListenerIdBase = 100;
 /// What publish returns.
 constexpr int kPublishDone = 100;
 
-/// A named-value store whose listeners run synchronously in the publishing thread. Takes no
-/// lock: callers serialise their accesses.
+/// A named-value store whose listeners run synchronously in the publishing thread.
 class TESSEL_API Abstract_Datas : public Abstract_Base {
 public:
     /// A copy of the stored value, or of def when the key is absent (or null).
@@ -70,7 +70,9 @@ public:
 class ConfigListener;
 
 /// The data bus. The bridge's set-up creates the shared bus and each instance's private one
-/// with `new Data()`.
+/// with `new Data()`. Values and listeners are guarded by locks, so a worker thread may store
+/// values while the GUI thread publishes; callbacks run without any lock held, so they may
+/// use the bus again.
 class TESSEL_API Data : public Abstract_Datas {
 public:
     Data();
@@ -94,6 +96,7 @@ public:
 
 private:
     std::map<std::string, Value, std::less<>> values;
+    std::mutex valuesMutex;
     std::unique_ptr<ConfigListener> listeners;
 };
 

@@ -143,7 +143,7 @@ public:
     std::string replaceAll(const std::string& text, const std::string& from, const std::string& to) override;
     bool startsWith(const char* s, const char* prefix, bool caseSensitive) override;
     bool endsWith(const char* s, const char* suffix, bool caseSensitive) override;
-    std::string format(const char* fmt, ...) __attribute__((format(printf, 2, 3))) override;
+    __attribute__((format(printf, 2, 3))) std::string format(const char* fmt, ...) override;
     std::vector<std::string> split(const std::string& text, const char* delims, bool keepEmpty) override;
     char* toLower(char* s) override;
     char* toUpper(char* s) override;

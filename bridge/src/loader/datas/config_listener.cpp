@@ -11,19 +11,11 @@ bool isFilterKey(const char* key)
     return key == nullptr || key[0] == '\0';
 }
 
-void call(const char* key, const Value& value, const ValChangedCtx* stored)
-{
-    if (stored == nullptr || stored->cb_func == nullptr)
-        return;
-    // The callback gets its own copy, so it may remove itself while it runs.
-    const ValChangedCtx copy = *stored;
-    copy.cb_func(key, value, copy);
-}
-
 }  // namespace
 
 int ConfigListener::add(const char* key, const ValChangedCtx& rec)
 {
+    std::lock_guard<std::mutex> lock(mutex);
     const bool checkDuplicate = rec.pri_id >= kFirstListenerIdBase;
     if (isFilterKey(key)) {
         if (checkDuplicate && findFilter(rec.pri_id) != nullptr) {
@@ -49,6 +41,7 @@ int ConfigListener::add(const char* key, const ValChangedCtx& rec)
 
 bool ConfigListener::remove(const char* key, int id)
 {
+    std::lock_guard<std::mutex> lock(mutex);
     if (isFilterKey(key)) {
         auto found = std::find_if(filters.begin(), filters.end(),
                                   [id](const ValChangedCtx& rec) { return rec.pri_id == id; });
@@ -71,6 +64,7 @@ bool ConfigListener::remove(const char* key, int id)
 
 bool ConfigListener::hasListener(const char* key) const
 {
+    std::lock_guard<std::mutex> lock(mutex);
     if (isFilterKey(key))
         return !filters.empty();
     return byKey.find(key) != byKey.end();
@@ -95,27 +89,46 @@ const ValChangedCtx* ConfigListener::findFilter(int32_t id) const
     return nullptr;
 }
 
+bool ConfigListener::lookup(const char* key, int32_t id, ValChangedCtx& out)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    const ValChangedCtx* stored = isFilterKey(key) ? findFilter(id) : findListener(key, id);
+    if (stored == nullptr)
+        return false;
+    out = *stored;
+    return true;
+}
+
 void ConfigListener::notify(const char* key, const Value& value)
 {
     // Ids are taken first and looked up again before each call: a callback may change the
     // registry, which would invalidate any iterator held across it.
     std::vector<int32_t> keyIds;
-    auto range = byKey.equal_range(key);
-    for (auto it = range.first; it != range.second; ++it)
-        keyIds.push_back(it->second.pri_id);
     std::vector<int32_t> filterIds;
-    filterIds.reserve(filters.size());
-    for (const ValChangedCtx& rec : filters)
-        filterIds.push_back(rec.pri_id);
-
-    for (int32_t id : keyIds)
-        call(key, value, findListener(key, id));
-    for (int32_t id : filterIds)
-        call(key, value, findFilter(id));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto range = byKey.equal_range(key);
+        for (auto it = range.first; it != range.second; ++it)
+            keyIds.push_back(it->second.pri_id);
+        filterIds.reserve(filters.size());
+        for (const ValChangedCtx& rec : filters)
+            filterIds.push_back(rec.pri_id);
+    }
+    // Each callback gets its own copy of its record, so it may remove itself while it runs.
+    ValChangedCtx rec;
+    for (int32_t id : keyIds) {
+        if (lookup(key, id, rec) && rec.cb_func != nullptr)
+            rec.cb_func(key, value, rec);
+    }
+    for (int32_t id : filterIds) {
+        if (lookup(nullptr, id, rec) && rec.cb_func != nullptr)
+            rec.cb_func(key, value, rec);
+    }
 }
 
 void ConfigListener::dump(FILE* f) const
 {
+    std::lock_guard<std::mutex> lock(mutex);
     for (auto it = byKey.begin(); it != byKey.end();) {
         std::fprintf(f, "---> Listener, key=%s\n", it->first.c_str());
         auto range = byKey.equal_range(it->first);

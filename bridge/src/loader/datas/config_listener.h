@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,8 @@
 namespace bg {
 
 /// The listener registry of a data bus: listeners per key and filters for every key, each
-/// kept in registration order, with ids from one counter.
+/// kept in registration order, with ids from one counter. Thread-safe; callbacks are called
+/// with no lock held.
 class ConfigListener {
 public:
     /// A null or empty key registers a filter.
@@ -23,6 +25,8 @@ public:
     /// or publish again: only listeners registered when the call began, and still
     /// registered when their turn comes, are called.
     void notify(const char* key, const Value& value);
+    /// The record of a listener (or of a filter for a null or empty key) still registered.
+    bool lookup(const char* key, int32_t id, ValChangedCtx& out);
     void dump(FILE* f) const;
 
 private:
@@ -31,6 +35,7 @@ private:
     const ValChangedCtx* findListener(const char* key, int32_t id) const;
     const ValChangedCtx* findFilter(int32_t id) const;
 
+    mutable std::mutex mutex;
     KeyListeners byKey;
     std::vector<ValChangedCtx> filters;
     int32_t nextId = kFirstListenerIdBase;

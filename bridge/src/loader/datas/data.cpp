@@ -24,6 +24,7 @@ Value Data::get(const char* key, const Value& def)
 {
     if (key == nullptr)
         return def;
+    std::lock_guard<std::mutex> lock(valuesMutex);
     auto found = values.find(key);
     return found != values.end() ? found->second : def;
 }
@@ -32,6 +33,7 @@ bool Data::set(const char* key, const Value& v, bool overwrite)
 {
     if (key == nullptr)
         return false;
+    std::lock_guard<std::mutex> lock(valuesMutex);
     auto found = values.find(key);
     if (found == values.end()) {
         values.emplace(key, v);
@@ -47,6 +49,7 @@ bool Data::erase(const char* key)
 {
     if (key == nullptr)
         return false;
+    std::lock_guard<std::mutex> lock(valuesMutex);
     auto found = values.find(key);
     if (found == values.end())
         return false;
@@ -56,7 +59,10 @@ bool Data::erase(const char* key)
 
 bool Data::has(const char* key)
 {
-    return key != nullptr && values.find(key) != values.end();
+    if (key == nullptr)
+        return false;
+    std::lock_guard<std::mutex> lock(valuesMutex);
+    return values.find(key) != values.end();
 }
 
 int Data::addListener(const char* key, const ValChangedCtx& rec)
@@ -115,8 +121,11 @@ void Data::dump(FILE* f)
     if (f == nullptr)
         return;
     std::fputs("\n[Data] debug >>\n", f);
-    for (const auto& entry : values)
-        std::fprintf(f, "%s  -->  %s\n", entry.first.c_str(), entry.second.write().c_str());
+    {
+        std::lock_guard<std::mutex> lock(valuesMutex);
+        for (const auto& entry : values)
+            std::fprintf(f, "%s  -->  %s\n", entry.first.c_str(), entry.second.write().c_str());
+    }
     listeners->dump(f);
 }
 
