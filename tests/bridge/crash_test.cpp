@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -86,6 +87,17 @@ std::vector<long> runAndKill(const std::string& program, const std::string& file
     return numbers;
 }
 
+size_t dirEntries(const std::string& dir)
+{
+    size_t count = 0;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (const dirent* e = ::readdir(d))
+            count += (e->d_name[0] != '.');
+        ::closedir(d);
+    }
+    return count;
+}
+
 std::string tempPath(const char* name)
 {
     return std::string(std::getenv("TMPDIR")) + "/" + name;
@@ -125,6 +137,8 @@ TEST(CrashTest, KilledConfigSaveLeavesOldOrNewContent)
                 << "round " << round;
         }
         fileGeneration = gen;
+        // The next writer clears what killed ones left; only the last one's may remain.
+        EXPECT_LE(dirEntries(dir), 2u) << "round " << round;
     }
     EXPECT_GT(fileGeneration, 0) << "no save ever finished";
 }
