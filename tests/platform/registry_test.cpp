@@ -9,6 +9,7 @@
 #include <fstream>
 #include <random>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace reg = platform::registry;
@@ -150,6 +151,37 @@ TEST_F(RegistryTest, UnwritableStoreFailsWithoutCrashing)
     EXPECT_FALSE(reg::setValue(Hive::CurrentUser, "k", "v", "x"));
     EXPECT_FALSE(reg::createKey(Hive::CurrentUser, "k"));
     EXPECT_EQ(reg::queryValue(Hive::CurrentUser, "k", "v"), std::nullopt);
+}
+
+TEST_F(RegistryTest, TransactionShowsItsChangesAtOnceAndPublishesThemAtCommit)
+{
+    auto fromOtherThread = [](auto read) {
+        decltype(read()) result;
+        std::thread([&] { result = read(); }).join();
+        return result;
+    };
+    ASSERT_TRUE(reg::setValue(Hive::ClassesRoot, "Gone", "v", "x"));
+    {
+        reg::Transaction transaction;
+        EXPECT_TRUE(reg::setValue(Hive::ClassesRoot, "Pictavo.png", "", "PNG file"));
+        EXPECT_TRUE(reg::deleteTree(Hive::ClassesRoot, "Gone"));
+        EXPECT_FALSE(reg::deleteValue(Hive::ClassesRoot, "Pictavo.png", "absent"));
+        {
+            reg::Transaction joined;  // joins the outer one: its end publishes nothing yet
+            EXPECT_TRUE(reg::setValue(Hive::CurrentUser, "Joined", "", "j"));
+        }
+        EXPECT_EQ(reg::queryValue(Hive::ClassesRoot, "pictavo.png", ""), "PNG file");
+        EXPECT_FALSE(reg::keyExists(Hive::ClassesRoot, "Gone"));
+        EXPECT_EQ(fromOtherThread([] { return reg::queryValue(Hive::ClassesRoot, "Pictavo.png", ""); }), std::nullopt);
+        EXPECT_EQ(fromOtherThread([] { return reg::queryValue(Hive::CurrentUser, "Joined", ""); }), std::nullopt);
+        // Written meanwhile by someone else: the commit must keep it.
+        EXPECT_TRUE(fromOtherThread([] { return reg::setValue(Hive::ClassesRoot, "Other", "", "o"); }));
+        EXPECT_TRUE(transaction.commit());
+    }
+    EXPECT_EQ(reg::queryValue(Hive::ClassesRoot, "Pictavo.png", ""), "PNG file");
+    EXPECT_EQ(reg::queryValue(Hive::ClassesRoot, "Other", ""), "o");
+    EXPECT_EQ(reg::queryValue(Hive::CurrentUser, "Joined", ""), "j");
+    EXPECT_FALSE(reg::keyExists(Hive::ClassesRoot, "Gone"));
 }
 
 TEST_F(RegistryTest, ConcurrentWritersInTwoProcessesLoseNothing)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -45,5 +48,34 @@ std::string registryDirectory();
 
 /// Whether the hive's store file is absent or reads completely (used to verify the store).
 bool storeReadable(Hive hive);
+
+class HiveData;
+
+/// Groups this thread's changes to the store: while a transaction lives, changes apply to an
+/// in-memory copy (reads in this thread see them) and are recorded; commit() then replays them
+/// on the current store under the lock, writing each hive once. A program that makes hundreds
+/// of small changes thus pays for a few durable writes instead of hundreds, and other
+/// processes see all of the changes or none. Destruction commits what is left. A transaction
+/// started while another is active on the thread joins it.
+class Transaction {
+public:
+    Transaction();
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    /// False when a hive could not be written; the changes of that hive are then lost.
+    bool commit();
+
+    /// Internal: the store functions route through the thread's active transaction.
+    static Transaction* active();
+    bool apply(Hive hive, const std::function<bool(HiveData&)>& change);
+    const HiveData& view(Hive hive);
+
+private:
+    struct Pending;
+    bool owner_;
+    std::map<Hive, std::unique_ptr<Pending>> pending_;
+};
 
 }  // namespace platform::registry

@@ -193,7 +193,7 @@ private:
 
 // Lock, read, change, replace. `change` returns false when there is nothing to do (and the
 // operation fails); a change that leaves the data equal writes nothing and succeeds.
-bool modify(Hive hive, const std::function<bool(HiveData&)>& change)
+bool modifyStore(Hive hive, const std::function<bool(HiveData&)>& change)
 {
     if (!makeDirectories(registryDirectory()))
         return false;
@@ -214,13 +214,90 @@ bool modify(Hive hive, const std::function<bool(HiveData&)>& change)
     return replaceFile(path, after);
 }
 
+bool modify(Hive hive, const std::function<bool(HiveData&)>& change)
+{
+    if (Transaction* transaction = Transaction::active())
+        return transaction->apply(hive, change);
+    return modifyStore(hive, change);
+}
+
 HiveData snapshot(Hive hive)
 {
+    if (Transaction* transaction = Transaction::active())
+        return transaction->view(hive);
     HiveData data;
     loadHive(hive, data);
     return data;
 }
+
+thread_local Transaction* tActiveTransaction = nullptr;
 }  // namespace
+
+struct Transaction::Pending {
+    HiveData data;
+    std::vector<std::function<bool(HiveData&)>> changes;
+};
+
+Transaction::Transaction()
+    : owner_(tActiveTransaction == nullptr)
+{
+    if (owner_)
+        tActiveTransaction = this;
+}
+
+Transaction::~Transaction()
+{
+    if (owner_) {
+        commit();
+        tActiveTransaction = nullptr;
+    }
+}
+
+Transaction* Transaction::active()
+{
+    return tActiveTransaction;
+}
+
+bool Transaction::apply(Hive hive, const std::function<bool(HiveData&)>& change)
+{
+    view(hive);
+    Pending& pending = *pending_[hive];
+    if (!change(pending.data))
+        return false;
+    pending.changes.push_back(change);
+    return true;
+}
+
+const HiveData& Transaction::view(Hive hive)
+{
+    auto& pending = pending_[hive];
+    if (!pending) {
+        pending = std::make_unique<Pending>();
+        loadHive(hive, pending->data);
+    }
+    return pending->data;
+}
+
+bool Transaction::commit()
+{
+    if (!owner_)
+        return true;
+    bool ok = true;
+    tActiveTransaction = nullptr;  // the replay below writes to the store itself
+    for (auto& [hive, pending] : pending_) {
+        if (pending->changes.empty())
+            continue;
+        // Replayed on what is stored now, so changes other processes made meanwhile stay.
+        ok = modifyStore(hive, [&](HiveData& data) {
+                 for (const auto& change : pending->changes)
+                     change(data);
+                 return true;
+             }) && ok;
+    }
+    pending_.clear();
+    tActiveTransaction = this;
+    return ok;
+}
 
 std::string hiveName(Hive hive)
 {
@@ -272,7 +349,7 @@ bool storeReadable(Hive hive)
 
 bool createKey(Hive hive, const std::string& key)
 {
-    return modify(hive, [&](HiveData& data) {
+    return modify(hive, [key](HiveData& data) {
         data.createKey(key);
         return true;
     });
@@ -285,7 +362,7 @@ bool keyExists(Hive hive, const std::string& key)
 
 bool setValue(Hive hive, const std::string& key, const std::string& name, const std::string& value)
 {
-    return modify(hive, [&](HiveData& data) {
+    return modify(hive, [key, name, value](HiveData& data) {
         data.setValue(key, name, value);
         return true;
     });
@@ -298,12 +375,12 @@ std::optional<std::string> queryValue(Hive hive, const std::string& key, const s
 
 bool deleteValue(Hive hive, const std::string& key, const std::string& name)
 {
-    return modify(hive, [&](HiveData& data) { return data.deleteValue(key, name); });
+    return modify(hive, [key, name](HiveData& data) { return data.deleteValue(key, name); });
 }
 
 bool deleteTree(Hive hive, const std::string& key)
 {
-    return modify(hive, [&](HiveData& data) { return data.deleteTree(key); });
+    return modify(hive, [key](HiveData& data) { return data.deleteTree(key); });
 }
 
 std::vector<std::string> subKeys(Hive hive, const std::string& key)

@@ -1,0 +1,105 @@
+#include "DesktopMirror.h"
+#include "MimeAppsList.h"
+
+#include "fileassoc_test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+using fileward::DesktopMirror;
+using fileward::MimeAppsList;
+
+namespace {
+
+void writeText(const QString& path, const QString& text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+}
+
+TEST(MimeAppsList, TouchesOnlyOurAddedAssociations)
+{
+    FilewardWorld world;
+    const QString original =
+        "# mine\n"
+        "[Default Applications]\n"
+        "image/png=gimp.desktop;\n"
+        "\n"
+        "[Added Associations]\n"
+        "image/png=other.desktop;\n"
+        "text/plain=editor.desktop;\n"
+        "\n"
+        "[Removed Associations]\n"
+        "image/jpeg=pictavo.desktop;\n";
+    writeText(world.mimeApps(), original);
+
+    MimeAppsList list(world.mimeApps());
+    ASSERT_TRUE(list.addAssociations("pictavo.desktop", {"image/png", "image/webp"}));
+    ASSERT_TRUE(list.addAssociations("pictavo.desktop", {"image/png", "image/webp"}));
+    EXPECT_EQ(readText(world.mimeApps()),
+              "# mine\n"
+              "[Default Applications]\n"
+              "image/png=gimp.desktop;\n"
+              "\n"
+              "[Added Associations]\n"
+              "image/png=other.desktop;pictavo.desktop;\n"
+              "text/plain=editor.desktop;\n"
+              "image/webp=pictavo.desktop;\n"
+              "\n"
+              "[Removed Associations]\n"
+              "image/jpeg=pictavo.desktop;\n");
+
+    ASSERT_TRUE(list.removeAssociations("pictavo.desktop"));
+    EXPECT_EQ(readText(world.mimeApps()), original);
+}
+
+TEST(MimeAppsList, CreatesTheGroupWhenMissing)
+{
+    FilewardWorld world;
+    MimeAppsList list(world.configHome() + "/new/mimeapps.list");
+    ASSERT_TRUE(list.removeAssociations("pictavo.desktop"));
+    EXPECT_FALSE(QFile::exists(world.configHome() + "/new/mimeapps.list"));
+    ASSERT_TRUE(list.addAssociations("pictavo.desktop", {"image/png"}));
+    EXPECT_EQ(readText(world.configHome() + "/new/mimeapps.list"), "[Added Associations]\nimage/png=pictavo.desktop;\n");
+}
+
+TEST(DesktopMirror, ExecQuotesAnyViewerPath)
+{
+    EXPECT_EQ(DesktopMirror::execProgram("/opt/Pictavo"), "\"/opt/Pictavo\"");
+    // '"' and '$' get one backslash (doubled by the value escaping), '%' is doubled.
+    EXPECT_EQ(DesktopMirror::execProgram("/a b/\"q\"/$x/50%"), "\"/a b/\\\\\"q\\\\\"/\\\\$x/50%%\"");
+}
+
+TEST(DesktopMirror, InstalledEntryValidatesAndReachesTheMimeCache)
+{
+    FilewardWorld world;
+    const DesktopMirror mirror(world.dataHome(), world.configHome());
+    ASSERT_TRUE(mirror.install("/opt/my \"pic\" $dir/Pictavo", {"image/png", "image/x-xpixmap"}));
+
+    const QString entry = readText(world.desktopFile());
+    EXPECT_TRUE(entry.contains("\nMimeType=image/png;image/x-xpixmap;\n"));
+    EXPECT_TRUE(entry.contains("\nCategories=Graphics;Viewer;\n"));
+    EXPECT_TRUE(entry.contains(" %f\n"));
+    EXPECT_TRUE(readText(world.mimeApps()).contains("image/png=pictavo.desktop;"));
+
+    const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
+    if (!validator.isEmpty()) {
+        QProcess validate;
+        validate.start(validator, {world.desktopFile()});
+        ASSERT_TRUE(validate.waitForFinished(10000));
+        EXPECT_EQ(validate.exitCode(), 0) << validate.readAll().toStdString();
+    }
+    if (!QStandardPaths::findExecutable("update-desktop-database").isEmpty()) {
+        EXPECT_TRUE(readText(world.dataHome() + "/applications/mimeinfo.cache").contains("image/png=pictavo.desktop;"));
+    }
+
+    ASSERT_TRUE(mirror.remove());
+    EXPECT_FALSE(QFile::exists(world.desktopFile()));
+    EXPECT_FALSE(readText(world.mimeApps()).contains("pictavo"));
+}
+
+}  // namespace
