@@ -118,8 +118,8 @@ bool Admin::init()
 {
     std::fprintf(stderr, "\n[Admin] ::init @==@\n");
     const std::string base = configLogDir(applicationName());
-    makeDir(base + "/conf/");
-    makeDir(base + "/log/");
+    makeDir(baseSubdir(base, "conf"));
+    makeDir(baseSubdir(base, "log"));
 
     setInstance(kAdminName, this);
     components_.insert(this);
