@@ -76,7 +76,7 @@ FILE* Logger::openStream()
 
 void Logger::log(int level, const char* fmt, ...)
 {
-    if (level > level_.load(std::memory_order_relaxed))
+    if (level > level_.load(std::memory_order_relaxed) || !fmt)
         return;
     FILE* s = stream_.load(std::memory_order_acquire);
     if (!s)

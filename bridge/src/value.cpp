@@ -142,8 +142,9 @@ const char* Value::get(const char* fmt, ...) const
     // Raw bytes need not end in a zero; scan a terminated copy then.
     std::string bounded;
     const char* source = text;
-    if (text_size > 0 && !std::memchr(text, '\0', static_cast<size_t>(text_size))) {
-        bounded.assign(text, static_cast<size_t>(text_size));
+    const size_t capacity = text_size > 0 ? static_cast<size_t>(text_size) : 0;
+    if (!std::memchr(text, '\0', capacity)) {
+        bounded.assign(text, capacity);
         source = bounded.c_str();
     }
     va_list args;

@@ -36,6 +36,10 @@ TEST(ArgvTest, IntOptionTakesEveryValueSyntax)
     ASSERT_TRUE(parseArgs(plain, {"picture.png"}));
     EXPECT_EQ(plain.get("port").data.i, 80);
     EXPECT_FALSE(plain.exist("port"));
+
+    bg::Abstract_Argv& table = plain;
+    EXPECT_FALSE(parseArgs(plain, {"--nope"}));
+    EXPECT_EQ(table.errors(), "undefined option: --nope\n");
 }
 
 TEST(ArgvTest, EveryKindRoundTrips)

@@ -12,6 +12,7 @@
 #include <vector>
 #include <dirent.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "loader/config/config_dir.h"
@@ -213,6 +214,25 @@ TEST_F(ConfigTest, FailedSaveLeavesTheOldFileAndStaysUnsaved)
     EXPECT_TRUE(config.save());
     EXPECT_EQ(parse(readFile(path_)).at("big").size(), 4096u);
     EXPECT_EQ(dirEntries(dir_), std::vector<std::string>{"Admin.conf"});
+}
+
+TEST_F(ConfigTest, SaveKeepsPermissionsAndFollowsLinks)
+{
+    const std::string target = dir_ + "/real.conf";
+    writeFile(target, std::string(kHeader) + "a : 1\n");
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(target.c_str(), path_.c_str()), 0);
+    {
+        bg::Config config(path_.c_str());
+        config.set("a", "2");
+        ASSERT_TRUE(config.save());
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(path_.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(readFile(target), std::string(kHeader) + "a : 2\n");
 }
 
 TEST_F(ConfigTest, UnwritableLocationIsReportedNotThrown)

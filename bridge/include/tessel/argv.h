@@ -26,6 +26,8 @@ public:
     virtual std::string usage() = 0;
     virtual Abstract_Argv* create() = 0;
     virtual void destroy(Abstract_Argv** pp) = 0;
+    /// The errors of the last parse, one per line ("" when none), to show beside usage().
+    virtual std::string errors() const = 0;
 };
 
 /// The argument store of one component instance; created empty by the set-up routine.
@@ -43,9 +45,7 @@ public:
     std::string usage() override;
     Abstract_Argv* create() override;
     void destroy(Abstract_Argv** pp) override;
-
-    /// The parse errors of the last parse, one per line ("" when none).
-    std::string errors() const;
+    std::string errors() const override;
 
 private:
     cmdline::parser& table();

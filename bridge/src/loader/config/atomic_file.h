@@ -12,4 +12,8 @@ namespace bg {
 /// old file is untouched and the fresh file removed.
 TESSEL_API bool replaceFileContents(const std::string& path, const std::string& bytes);
 
+/// Removes the fresh files that writers of `path` left behind when they were killed in the
+/// middle of a replacement (those of processes that still run are left alone).
+TESSEL_API void removeStaleTemporaries(const std::string& path);
+
 }  // namespace bg

@@ -37,6 +37,7 @@ bool Config::registryMode()
 
 void Config::load()
 {
+    removeStaleTemporaries(path);
     FILE* in = std::fopen(path.c_str(), "r");
     if (!in)
         return;
