@@ -267,6 +267,8 @@ void Admin::loadModuleFile(const std::string& path, const std::string& baseDir, 
     shared.logLevel = level;
     shared.console = console;
     if (!setupInstance(module, module->name, shared)) {
+        // Its uninit() has run; close its files as teardown would.
+        deleteOwnServices(module);
         return;
     }
     setInstance(module->name, module);
