@@ -8,12 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tessel/bridge.h"
-#include "tessel/datas.h"
-#include "tessel/instance.h"
-#include "tessel/logger.h"
-#include "tessel/utils.h"
-#include "tessel/value.h"
+// The host uses the one include a program needs.
+#include "tessel/tessel.h"
 
 namespace {
 
