@@ -89,6 +89,26 @@ bool feed(const Capture& capture, const muxer::Writer& video, const muxer::Write
     return true;
 }
 
+bool feedVideo(const Capture& capture, const muxer::Writer& video, int64_t fromMs, int64_t toMs)
+{
+    for (int64_t t = fromMs; t < toMs; t += 1000 / capture.frameRate) {
+        std::vector<uint8_t> frame = videoFrame(capture, t);
+        if (video.write(frame.data(), int32_t(frame.size()), t, video.context) < 0)
+            return false;
+    }
+    return true;
+}
+
+bool feedAudio(const Capture& capture, const muxer::Writer& audio, int64_t fromMs, int64_t toMs)
+{
+    for (int64_t t = fromMs; t < toMs; t += kAudioChunkMs) {
+        std::vector<uint8_t> chunk = audioChunk(capture, t);
+        if (audio.write(chunk.data(), int32_t(chunk.size()), t, audio.context) < 0)
+            return false;
+    }
+    return true;
+}
+
 const ProbedStream* Probe::find(const std::string& type) const
 {
     for (const ProbedStream& stream : streams) {

@@ -25,6 +25,10 @@ muxer::MuxerParams captureParams(const Capture& capture, std::vector<const char*
 bool feed(const Capture& capture, const muxer::Writer& video, const muxer::Writer& audio,
           int64_t fromMs, int64_t toMs);
 
+/// Feeds only video frames, or only audio chunks, with timestamps in [fromMs, toMs).
+bool feedVideo(const Capture& capture, const muxer::Writer& video, int64_t fromMs, int64_t toMs);
+bool feedAudio(const Capture& capture, const muxer::Writer& audio, int64_t fromMs, int64_t toMs);
+
 struct ProbedStream {
     std::string type;    // "video" or "audio"
     std::string codec;

@@ -56,6 +56,8 @@ protected:
         EXPECT_NEAR(probe.duration, seconds, kDurationTolerance) << path;
     }
 
+    void startStream(const Capture& capture, const muxer_test::Receiver& receiver);
+
     muxer::Muxer_Base* muxer_ = nullptr;
     muxer::Writer video_{};
     muxer::Writer audio_{};
@@ -162,14 +164,10 @@ TEST_F(MuxerOutput, ExtraOutputGetsTheSameMovie)
     expectPlayable(extra, capture, kRunMs / 1000.0);
 }
 
-TEST_F(MuxerOutput, StreamsToAnRtmpReceiver)
+// The receiver needs a moment before it listens; a refused connection fails at once.
+void MuxerOutput::startStream(const Capture& capture, const muxer_test::Receiver& receiver)
 {
-    const std::string received = muxer_test::freshFolder("rtmp") + "/received.flv";
-    muxer_test::Receiver receiver(received);
-    ASSERT_TRUE(receiver.running());
     std::vector<const char*> outputs{receiver.url().c_str()};
-    Capture capture;
-    // The receiver needs a moment before it listens; a refused connection fails at once.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (!muxer_->isStarted() && std::chrono::steady_clock::now() < deadline) {
         start(capture, outputs);
@@ -178,12 +176,45 @@ TEST_F(MuxerOutput, StreamsToAnRtmpReceiver)
     }
     ASSERT_TRUE(muxer_->isStarted());
     EXPECT_EQ(recorder_.reports.back().code, 0);
+}
+
+TEST_F(MuxerOutput, StreamsToAnRtmpReceiver)
+{
+    const std::string received = muxer_test::freshFolder("rtmp") + "/received.flv";
+    muxer_test::Receiver receiver(received);
+    ASSERT_TRUE(receiver.running());
+    Capture capture;
+    ASSERT_NO_FATAL_FAILURE(startStream(capture, receiver));
     ASSERT_TRUE(muxer_test::feed(capture, video_, audio_, 0, kRunMs));
     muxer_->stop();
     ASSERT_TRUE(receiver.waitForExit(15));
     const std::string codec =
         muxer_test::expectedVideoCodec() == "h264" ? "h264" : "flv1";
     expectPlayable(received, capture, kRunMs / 1000.0, codec);
+}
+
+// A stream whose receiver went away must not go on reporting frames as written.
+TEST_F(MuxerOutput, LostReceiverFailsEveryLaterWrite)
+{
+    muxer_test::Receiver receiver(muxer_test::freshFolder("rtmp-lost") + "/received.flv");
+    ASSERT_TRUE(receiver.running());
+    Capture capture;
+    capture.width = 320;
+    capture.height = 240;
+    ASSERT_NO_FATAL_FAILURE(startStream(capture, receiver));
+    ASSERT_TRUE(muxer_test::feed(capture, video_, audio_, 0, 500));
+    receiver.kill();
+
+    int64_t t = 500;
+    bool failed = false;
+    for (int frame = 0; frame < 300 && !failed; ++frame, t += 40) {
+        failed = !muxer_test::feed(capture, video_, audio_, t, t + 40);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(failed);
+    EXPECT_FALSE(muxer_test::feed(capture, video_, audio_, t, t + 400));
+    muxer_->stop();
+    EXPECT_FALSE(muxer_->isStarted());
 }
 
 }  // namespace

@@ -53,20 +53,33 @@ Receiver::Receiver(const std::string& outputPath)
     for (std::string& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
+    // Its own process group, so that ending it also ends the ffmpeg below `timeout`.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
-    if (posix_spawnp(&pid, "timeout", nullptr, nullptr, argv.data(), environ) == 0)
+    if (posix_spawnp(&pid, "timeout", nullptr, &attributes, argv.data(), environ) == 0)
         pid_ = pid;
+    posix_spawnattr_destroy(&attributes);
 }
 
 Receiver::~Receiver()
 {
     if (pid_ <= 0)
         return;
-    kill(pid_, SIGTERM);
-    if (!waitForExit(kStopGraceSeconds)) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
+    ::kill(-pid_, SIGTERM);
+    if (!waitForExit(kStopGraceSeconds))
+        kill();
+}
+
+void Receiver::kill()
+{
+    if (pid_ <= 0)
+        return;
+    ::kill(-pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
 }
 
 bool Receiver::waitForExit(int seconds)

@@ -17,6 +17,8 @@ public:
 
     bool running() const { return pid_ > 0; }
     const std::string& url() const { return url_; }
+    /// Ends the receiver at once (as a peer that goes away would).
+    void kill();
     /// Waits up to `seconds` for the receiver to finish on its own; true when it did.
     bool waitForExit(int seconds);
 

@@ -161,12 +161,11 @@ int Session::writeAudio(const uint8_t* data, int32_t size, int64_t timestamp)
                          [this](AVPacket* packet) { return deliver(packet, audioIndex_); });
 }
 
-// The primary's failure is the writer's failure; an extra output that fails is dropped so
-// the others carry on.
+// The primary's failure is the writer's failure, now and for every later packet; an extra
+// output that fails is dropped so the others carry on.
 int Session::deliver(AVPacket* packet, int index)
 {
     std::lock_guard<std::mutex> lock(outputMutex_);
-    int result = 0;
     for (size_t i = 0; i < outputs_.size(); ++i) {
         if (failed_[i])
             continue;
@@ -174,10 +173,10 @@ int Session::deliver(AVPacket* packet, int index)
         if (rc < 0) {
             failed_[i] = true;
             if (i == 0)
-                result = rc;
+                primaryError_ = rc;
         }
     }
-    return result;
+    return primaryError_;
 }
 
 int64_t Session::movieTime()
@@ -210,10 +209,11 @@ int Session::finish()
         keepFirst(audio_->flush([this](AVPacket* packet) { return deliver(packet, audioIndex_); }));
     }
     std::lock_guard<std::mutex> lock(outputMutex_);
+    keepFirst(primaryError_);
     for (size_t i = 0; i < outputs_.size(); ++i) {
         const int rc = outputs_[i]->finish();
-        if (i == 0 || !failed_[i])
-            keepFirst(failed_[i] ? AVERROR(EIO) : rc);
+        if (!failed_[i])
+            keepFirst(rc);
     }
     return result;
 }

@@ -48,6 +48,7 @@ private:
     std::mutex outputMutex_;
     std::vector<std::unique_ptr<Output>> outputs_;   // [0] is the primary
     std::vector<bool> failed_;
+    int primaryError_ = 0;
 };
 
 }  // namespace avoro

@@ -28,6 +28,27 @@ const AVCodec* chooseCodec(bool flvOutput)
     return avcodec_find_encoder(flvOutput ? AV_CODEC_ID_FLV1 : AV_CODEC_ID_MPEG4);
 }
 
+// Conversion runs in slices on every core; on large frames it costs as much as encoding.
+SwsContext* createScaler(int width, int height, AVPixelFormat target)
+{
+    SwsContext* scaler = sws_alloc_context();
+    if (!scaler)
+        return nullptr;
+    av_opt_set_int(scaler, "srcw", width, 0);
+    av_opt_set_int(scaler, "srch", height, 0);
+    av_opt_set_pixel_fmt(scaler, "src_format", AV_PIX_FMT_BGRA, 0);
+    av_opt_set_int(scaler, "dstw", width, 0);
+    av_opt_set_int(scaler, "dsth", height, 0);
+    av_opt_set_pixel_fmt(scaler, "dst_format", target, 0);
+    av_opt_set_int(scaler, "sws_flags", SWS_BICUBIC, 0);
+    av_opt_set_int(scaler, "threads", 0, 0);
+    if (sws_init_context(scaler, nullptr, nullptr) < 0) {
+        sws_freeContext(scaler);
+        return nullptr;
+    }
+    return scaler;
+}
+
 }  // namespace
 
 int VideoEncoder::create(const Settings& settings, std::unique_ptr<VideoEncoder>* encoder,
@@ -52,6 +73,7 @@ int VideoEncoder::create(const Settings& settings, std::unique_ptr<VideoEncoder>
     c->framerate = AVRational{settings.frameRate, 1};
     c->time_base = settings.frameTime ? AVRational{1, settings.frameRate} : kMillisecond;
     c->gop_size = settings.frameRate * kKeyframeSeconds;
+    c->thread_count = 0;   // as many encoder threads as the machine has cores (default is one)
     if (settings.globalHeader)
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 
@@ -82,9 +104,9 @@ int VideoEncoder::create(const Settings& settings, std::unique_ptr<VideoEncoder>
         *error = errorText(rc);
         return rc;
     }
-    self->scaler_ = sws_getContext(c->width, c->height, AV_PIX_FMT_BGRA, c->width, c->height,
-                                   c->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (!self->scaler_) {
+    self->scaler_ = createScaler(c->width, c->height, c->pix_fmt);
+    self->source_ = av_frame_alloc();
+    if (!self->scaler_ || !self->source_) {
         *error = "cannot convert BGRA to the encoder's format";
         return AVERROR(EINVAL);
     }
@@ -95,6 +117,7 @@ int VideoEncoder::create(const Settings& settings, std::unique_ptr<VideoEncoder>
 VideoEncoder::~VideoEncoder()
 {
     sws_freeContext(scaler_);
+    av_frame_free(&source_);
     av_frame_free(&frame_);
     avcodec_free_context(&context_);
 }
@@ -109,9 +132,16 @@ int VideoEncoder::encode(const uint8_t* bgra, int stride, int64_t movieMs,
     int rc = av_frame_make_writable(frame_);
     if (rc < 0)
         return rc;
-    const uint8_t* const planes[1] = {bgra};
-    const int strides[1] = {stride};
-    sws_scale(scaler_, planes, strides, 0, context_->height, frame_->data, frame_->linesize);
+    // The caller's buffer is only borrowed for this call.
+    source_->format = AV_PIX_FMT_BGRA;
+    source_->width = context_->width;
+    source_->height = context_->height;
+    source_->data[0] = const_cast<uint8_t*>(bgra);
+    source_->linesize[0] = stride;
+    rc = sws_scale_frame(scaler_, frame_, source_);
+    source_->data[0] = nullptr;
+    if (rc < 0)
+        return rc;
     frame_->pts = pts;
     lastPts_ = pts;
     endMs_ = movieMs + 1000 / settings_.frameRate;

@@ -46,6 +46,7 @@ private:
     Settings settings_;
     AVCodecContext* context_ = nullptr;
     AVFrame* frame_ = nullptr;
+    AVFrame* source_ = nullptr;   // wraps the caller's buffer during encode()
     SwsContext* scaler_ = nullptr;
     int64_t lastPts_ = INT64_MIN;
     int64_t endMs_ = 0;

@@ -1,0 +1,227 @@
+#include "tessel/pktpool.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <new>
+
+namespace pp {
+
+namespace {
+
+// The largest capacity that still fits the node's 32-bit fields.
+constexpr int64_t kMaxCapacity =
+    std::numeric_limits<int32_t>::max() / KxMemPool::kGranularity * KxMemPool::kGranularity;
+
+int64_t roundedCapacity(int size)
+{
+    const int64_t g = KxMemPool::kGranularity;
+    return (static_cast<int64_t>(size) + g - 1) / g * g;
+}
+
+KxMemNode* createNode(int32_t capacity)
+{
+    char* buffer = static_cast<char*>(std::malloc(capacity));
+    if (!buffer)
+        return nullptr;
+    auto* node = new (std::nothrow) KxMemNode;
+    if (!node) {
+        std::free(buffer);
+        return nullptr;
+    }
+    node->data = buffer;
+    node->capacity = capacity;
+    return node;
+}
+
+void destroyNode(KxMemNode* node)
+{
+    std::free(node->data);
+    delete node;
+}
+
+}  // namespace
+
+PoolInterface::~PoolInterface() = default;
+
+KxMemPool::~KxMemPool()
+{
+    clearMem();
+}
+
+KxMemNode* KxMemPool::alloc(int size)
+{
+    if (size < 1)
+        return nullptr;
+    const int64_t capacity = roundedCapacity(size);
+    if (capacity > kMaxCapacity)
+        return nullptr;
+
+    KxMemNode* node = takeFreeNode(size);
+    if (!node) {
+        node = createNode(static_cast<int32_t>(capacity));
+        if (!node)
+            return nullptr;
+        node->pool = this;
+        node->used = size;
+        node->ref = 1;
+        std::lock_guard<std::mutex> guard(listLock_);
+        node->id = nextId_++;
+    } else if (node->capacity < capacity) {
+        char* grown = static_cast<char*>(std::realloc(node->data, capacity));
+        if (!grown) {
+            // The node is still sound with its old buffer; keep it rather than lose it.
+            std::lock_guard<std::mutex> guard(listLock_);
+            node->used = 0;
+            node->ref = 0;
+            insertFreeNode(node);
+            return nullptr;
+        }
+        node->data = grown;
+        node->capacity = static_cast<int32_t>(capacity);
+    }
+    return node;
+}
+
+KxMemNode* KxMemPool::takeFreeNode(int size)
+{
+    std::lock_guard<std::mutex> guard(listLock_);
+    if (freeList_.empty())
+        return nullptr;
+    // Small requests take the smallest node, large ones the largest, so that big buffers are
+    // not spent on small packets and growth stays rare.
+    KxMemNode* node;
+    if (size < averageFree_) {
+        node = freeList_.front();
+        freeList_.erase(freeList_.begin());
+    } else {
+        node = freeList_.back();
+        freeList_.pop_back();
+    }
+    node->onFreeList = 0;
+    node->used = size;
+    node->ref = 1;
+    totalFree_ -= node->capacity;
+    updateAverage();
+    return node;
+}
+
+void KxMemPool::recycle(KxMemNode* node)
+{
+    if (!node || node->pool != this || node->ref < 1)
+        return;
+    std::lock_guard<std::mutex> guard(listLock_);
+    insertIfAbsent(node);
+}
+
+void KxMemPool::recycleReleased(KxMemNode* node)
+{
+    std::lock_guard<std::mutex> guard(listLock_);
+    insertIfAbsent(node);
+}
+
+bool KxMemPool::insertIfAbsent(KxMemNode* node)
+{
+    if (node->onFreeList) {
+        reportDoubleFree(node);
+        return false;
+    }
+    node->used = 0;
+    insertFreeNode(node);
+    return true;
+}
+
+void KxMemPool::insertFreeNode(KxMemNode* node)
+{
+    auto byCapacity = [](int32_t capacity, const KxMemNode* n) { return capacity < n->capacity; };
+    auto at = std::upper_bound(freeList_.begin(), freeList_.end(), node->capacity, byCapacity);
+    freeList_.insert(at, node);
+    node->onFreeList = 1;
+    totalFree_ += node->capacity;
+    updateAverage();
+}
+
+void KxMemPool::updateAverage()
+{
+    averageFree_ = freeList_.empty() ? 0 : static_cast<int32_t>(totalFree_ / freeList_.size());
+}
+
+void KxMemPool::reportDoubleFree(const KxMemNode* node) const
+{
+    const char* format;
+    if (node == freeList_.back())
+        format = "1.same node, can't double free, id=%d, ref=%d\n";
+    else if (node == freeList_.front())
+        format = "2.same node, can't double free, id=%d, ref=%d\n";
+    else
+        format = "3.same node, can't double free, id=%d, ref=%d\n";
+    std::fprintf(stderr, format, node->id, node->ref);
+}
+
+void KxMemPool::lock()
+{
+    nodeLock_.lock();
+}
+
+void KxMemPool::unlock()
+{
+    nodeLock_.unlock();
+}
+
+void KxMemPool::clearMem()
+{
+    std::vector<KxMemNode*> nodes;
+    {
+        std::lock_guard<std::mutex> guard(listLock_);
+        nodes.swap(freeList_);
+        totalFree_ = 0;
+        averageFree_ = 0;
+    }
+    for (KxMemNode* node : nodes)
+        destroyNode(node);
+}
+
+void KxMemPool::showMem(const char* title)
+{
+    std::lock_guard<std::mutex> guard(listLock_);
+    std::fprintf(stderr, "-------------- KxMemory show : %s ----------\n", title ? title : "");
+    int position = 0;
+    for (const KxMemNode* node : freeList_) {
+        std::fprintf(stderr, "node[%d] (id=%d) --> ref=%d, used=%d, total=%d\n", position++, node->id,
+                     node->ref, node->used, node->capacity);
+    }
+    std::fprintf(stderr, "[end]\n\n");
+}
+
+int KxMemPool::freeCount() const
+{
+    std::lock_guard<std::mutex> guard(listLock_);
+    return static_cast<int>(freeList_.size());
+}
+
+int64_t KxMemPool::freeBytes() const
+{
+    std::lock_guard<std::mutex> guard(listLock_);
+    return totalFree_;
+}
+
+int32_t KxMemPool::averageFree() const
+{
+    std::lock_guard<std::mutex> guard(listLock_);
+    return averageFree_;
+}
+
+int32_t KxMemPool::createdCount() const
+{
+    std::lock_guard<std::mutex> guard(listLock_);
+    return nextId_;
+}
+
+std::vector<const KxMemNode*> KxMemPool::freeNodes() const
+{
+    std::lock_guard<std::mutex> guard(listLock_);
+    return {freeList_.begin(), freeList_.end()};
+}
+
+}  // namespace pp

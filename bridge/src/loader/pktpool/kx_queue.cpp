@@ -1,0 +1,240 @@
+#include "tessel/pktpool.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <limits>
+#include <new>
+
+namespace pp {
+
+void freePacketData(KxPacket* packet)
+{
+    std::free(packet->data);
+    packet->data = nullptr;
+}
+
+KxQueue::KxQueue(KxPacketRelease release) : release_(release) {}
+
+KxQueue::~KxQueue()
+{
+    abort();
+    clear();
+    while (spare_) {
+        Entry* next = spare_->next;
+        delete spare_;
+        spare_ = next;
+    }
+}
+
+KxQueueStatus KxQueue::put(const KxPacket& packet)
+{
+    return putPacket(packet, std::numeric_limits<int>::max(), false);
+}
+
+KxQueueStatus KxQueue::put(const KxPacket& packet, int maxCount, bool block)
+{
+    // No count below 1 can ever have room: waiting or dropping to make room would never end.
+    if (maxCount < 1)
+        return KX_QUEUE_PARAM_ERROR;
+    return putPacket(packet, maxCount, block);
+}
+
+KxQueue::Entry* KxQueue::takeEntry(std::unique_lock<std::mutex>& lock)
+{
+    if (spare_) {
+        Entry* entry = spare_;
+        spare_ = entry->next;
+        --spareCount_;
+        return entry;
+    }
+    lock.unlock();
+    auto* entry = new (std::nothrow) Entry;
+    lock.lock();
+    return entry;
+}
+
+KxQueue::Entry* KxQueue::keepEntry(Entry* entry)
+{
+    if (spareCount_ >= kMaxSpareEntries)
+        return entry;
+    entry->next = spare_;
+    spare_ = entry;
+    ++spareCount_;
+    return nullptr;
+}
+
+KxQueueStatus KxQueue::putPacket(const KxPacket& packet, int maxCount, bool block)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    Entry* entry = takeEntry(lock);
+    if (!entry)
+        return KX_QUEUE_MALLOC_FAILED;
+    entry->packet = packet;
+    entry->next = nullptr;
+    for (;;) {
+        if (abort_ || (count_ >= maxCount && !block)) {
+            const KxQueueStatus status = abort_ ? KX_QUEUE_ABORT : KX_QUEUE_FULL;
+            Entry* surplus = keepEntry(entry);
+            lock.unlock();
+            delete surplus;
+            return status;
+        }
+        if (count_ < maxCount) {
+            if (tail_)
+                tail_->next = entry;
+            else
+                head_ = entry;
+            tail_ = entry;
+            ++count_;
+            bytes_ += entry->packet.size + kPacketOverhead;
+            lock.unlock();
+            notEmpty_.notify_one();
+            return KX_QUEUE_OK;
+        }
+        notFull_.wait(lock);
+    }
+}
+
+KxQueueStatus KxQueue::get(KxPacket* out, bool block, int timeoutMs)
+{
+    if (!out)
+        return KX_QUEUE_PARAM_ERROR;
+    // Reading the clock is not free; only a timed wait needs it.
+    const bool timed = !block && timeoutMs > 0;
+    const auto deadline = timed ? std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs)
+                                : std::chrono::steady_clock::time_point{};
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        if (abort_)
+            return KX_QUEUE_ABORT;
+        if (head_) {
+            Entry* entry = unlinkHead();
+            *out = entry->packet;
+            Entry* surplus = keepEntry(entry);
+            lock.unlock();
+            notFull_.notify_one();
+            delete surplus;
+            return KX_QUEUE_OK;
+        }
+        if (block) {
+            notEmpty_.wait(lock);
+        } else if (!timed || std::chrono::steady_clock::now() >= deadline) {
+            return KX_QUEUE_NO_DATA;
+        } else {
+            // Checked once more after the wait even on time-out: a packet that arrived just
+            // then must not wait for another consumer's wake-up.
+            notEmpty_.wait_until(lock, deadline);
+        }
+    }
+}
+
+KxQueueStatus KxQueue::peek(KxPacket* out, bool block)
+{
+    return peekWith(out, block, nullptr);
+}
+
+KxQueueStatus KxQueue::peekWith(KxPacket* out, bool block, PeekHook hook)
+{
+    if (!out)
+        return KX_QUEUE_PARAM_ERROR;
+    std::unique_lock<std::mutex> lock(mutex_);
+    bool woken = false;
+    for (;;) {
+        if (abort_)
+            return KX_QUEUE_ABORT;
+        if (head_) {
+            *out = head_->packet;
+            if (hook)
+                hook(out);
+            lock.unlock();
+            // A peek takes nothing away, so the wake-up it used belongs to the next waiter
+            // (perhaps a consumer that would otherwise sleep beside a queued packet).
+            if (woken)
+                notEmpty_.notify_one();
+            return KX_QUEUE_OK;
+        }
+        if (!block)
+            return KX_QUEUE_NO_DATA;
+        notEmpty_.wait(lock);
+        woken = true;
+    }
+}
+
+KxQueue::Entry* KxQueue::unlinkHead()
+{
+    Entry* entry = head_;
+    head_ = entry->next;
+    if (!head_)
+        tail_ = nullptr;
+    --count_;
+    bytes_ -= entry->packet.size + kPacketOverhead;
+    return entry;
+}
+
+void KxQueue::abort()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (abort_)
+            return;
+        abort_ = true;
+    }
+    notEmpty_.notify_all();
+    notFull_.notify_all();
+}
+
+void KxQueue::setAbort(bool value)
+{
+    if (value) {
+        abort();
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    abort_ = false;
+}
+
+void KxQueue::clear()
+{
+    Entry* entry;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        entry = head_;
+        head_ = tail_ = nullptr;
+        count_ = 0;
+        bytes_ = 0;
+    }
+    // Producers blocked on a full queue now have room.
+    notFull_.notify_all();
+    while (entry) {
+        Entry* next = entry->next;
+        if (release_)
+            release_(&entry->packet);
+        delete entry;
+        entry = next;
+    }
+}
+
+int KxQueue::count() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return count_;
+}
+
+int KxQueue::bytes() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bytes_;
+}
+
+std::optional<KxPacket> KxQueue::at(int index) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (index < 0 || index >= count_)
+        return std::nullopt;
+    const Entry* entry = head_;
+    for (int i = 0; i < index; ++i)
+        entry = entry->next;
+    return entry->packet;
+}
+
+}  // namespace pp
