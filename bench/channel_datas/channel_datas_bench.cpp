@@ -1,5 +1,5 @@
 // Channel round trip and 64-byte throughput side by side with a plain queue, and the cost of
-// a data-bus publish with one listener. Run: build/bin/channel_datas_bench
+// a data-bus publish with one listener. Run: build/bench/channel_datas_bench
 #include <benchmark/benchmark.h>
 
 #include <condition_variable>
