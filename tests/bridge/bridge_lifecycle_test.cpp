@@ -129,6 +129,7 @@ TEST_F(BridgeLifecycle, HostSeesStartupLoadingAndRouting)
     EXPECT_EQ(v["unknown"], "0:Module not exsit");
     EXPECT_EQ(v["get_instance"], "1");
     EXPECT_EQ(v["admin_ping"], "1");
+    EXPECT_EQ(v["admin_quit_param"], "1");
     EXPECT_EQ(v["filter_first"], "1");
     EXPECT_EQ(v["filter_query"], "1");
     EXPECT_EQ(v["filter_runs"], "1");

@@ -67,6 +67,9 @@ void routeMessages()
     print("get_instance", address.type == bg::TYPE_PTR && address.data.v == bg::getInstance("Beta"));
     const bg::Value admin = CD->send_msg("Admin", message(0, "ping"));
     print("admin_ping", admin.type == bg::TYPE_PTR && admin.data.v == CD);
+    // A quit request only counts with param 0.
+    const bg::Value stay = CD->send_msg("Admin", message(2, nullptr, nullptr, 1));
+    print("admin_quit_param", stay.type == bg::TYPE_PTR && stay.data.v == CD);
 }
 
 void checkEventFilter()
