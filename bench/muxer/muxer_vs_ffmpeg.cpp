@@ -1,7 +1,8 @@
 // Encodes the same 300 raw 1280x720 BGRA frames through Mixta and through the ffmpeg command
 // with the same codec settings, side by side, and prints frames per second and their ratio.
 //
-// Usage: bench_muxer [rounds]   (default 3; the median of each side is compared)
+// Usage: bench_muxer [rounds]   (default 3). Each side's median and best round are compared,
+// and the frames per processor second, which other work on the machine disturbs least.
 
 #include <algorithm>
 #include <chrono>
@@ -170,6 +171,11 @@ int main(int argc, char** argv)
     std::printf("%d frames %dx%d BGRA, median of %d rounds\n", kFrames, kWidth, kHeight, rounds);
     std::printf("  wall clock: Mixta %.1f fps, ffmpeg %.1f fps, ratio %.2fx (goal >= 0.90x)\n",
                 mixtaFps, ffmpegFps, mixtaFps / ffmpegFps);
+    // On a shared machine the fastest round is the one least disturbed by other work.
+    const double mixtaBest = kFrames / *std::min_element(mixtaWall.begin(), mixtaWall.end());
+    const double ffmpegBest = kFrames / *std::min_element(ffmpegWall.begin(), ffmpegWall.end());
+    std::printf("  best round: Mixta %.1f fps, ffmpeg %.1f fps, ratio %.2fx\n", mixtaBest,
+                ffmpegBest, mixtaBest / ffmpegBest);
     std::printf("  per processor second: Mixta %.1f, ffmpeg %.1f frames, ratio %.2fx\n",
                 mixtaCpuFps, ffmpegCpuFps, mixtaCpuFps / ffmpegCpuFps);
     std::filesystem::remove_all(folder);

@@ -118,8 +118,8 @@ bool Admin::init()
 {
     std::fprintf(stderr, "\n[Admin] ::init @==@\n");
     const std::string base = configLogDir(applicationName());
-    makeDir(base + "/conf/");
-    makeDir(base + "/log/");
+    makeDir(baseSubdir(base, "conf"));
+    makeDir(baseSubdir(base, "log"));
 
     setInstance(kAdminName, this);
     components_.insert(this);
@@ -267,6 +267,8 @@ void Admin::loadModuleFile(const std::string& path, const std::string& baseDir, 
     shared.logLevel = level;
     shared.console = console;
     if (!setupInstance(module, module->name, shared)) {
+        // Its uninit() has run; close its files as teardown would.
+        deleteOwnServices(module);
         return;
     }
     setInstance(module->name, module);

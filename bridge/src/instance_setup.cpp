@@ -40,6 +40,11 @@ void deleteAndClear(T*& service)
 
 }  // namespace
 
+std::string baseSubdir(const std::string& base, const char* sub)
+{
+    return base.empty() ? std::string(sub) + "/" : base + "/" + sub + "/";
+}
+
 bool setupInstance(Interface* inst, const char* name, const SharedServices& shared)
 {
     if (inst->datas != nullptr) {
@@ -51,8 +56,8 @@ bool setupInstance(Interface* inst, const char* name, const SharedServices& shar
     inst->datas = shared.datas;
     inst->chmgr = shared.chmgr;
 
-    const std::string stem = shared.baseDir + "/log/" + name + today();
-    inst->config = new Config((shared.baseDir + "/conf/" + name + ".conf").c_str());
+    const std::string stem = baseSubdir(shared.baseDir, "log") + name + today();
+    inst->config = new Config((baseSubdir(shared.baseDir, "conf") + name + ".conf").c_str());
     inst->logger = new Logger((stem + ".log").c_str(), shared.logLevel, shared.console);
     inst->tracer = new Func_Tracer((stem + ".tcr").c_str(), shared.logLevel > kTraceAboveLevel);
     inst->utils = new Utils();

@@ -24,6 +24,9 @@ struct SharedServices {
 /// its uninit(). True when the instance is ready; an instance already set up is left alone.
 bool setupInstance(Interface* inst, const char* name, const SharedServices& shared);
 
+/// base + "/" + sub + "/"; with no base directory the folder is relative to the current one.
+std::string baseSubdir(const std::string& base, const char* sub);
+
 /// Deletes the services an instance owns and clears their members; the shared ones stay.
 void deleteOwnServices(Interface* inst);
 

@@ -31,7 +31,10 @@ Library::~Library() = default;
 
 bool Library::load()
 {
-    handle = platform::loadLibrary(path);
+    // A bare file name would be searched in the system's library folders; the loader means
+    // the file of that name in the current folder.
+    const bool bareName = path.find(platform::nativeSeparator()) == std::string::npos;
+    handle = platform::loadLibrary(bareName ? std::string(".") + platform::nativeSeparator() + path : path);
     return handle != nullptr;
 }
 

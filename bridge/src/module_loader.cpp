@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
+
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -29,6 +31,14 @@ bool hasModuleSuffix(const std::string& path)
 bool isAbsolute(const std::string& path)
 {
     return !path.empty() && (path[0] == '/' || path[0] == '\\');
+}
+
+// Module objects are never deleted (their code may be needed until the process ends), but they
+// stay reachable here so that nothing looks lost.
+void retain(Interface* module)
+{
+    static std::vector<Interface*>* modules = new std::vector<Interface*>;
+    modules->push_back(module);
 }
 
 const char* buildWord(bool debug)
@@ -76,6 +86,7 @@ Interface* openModule(const std::string& path, Interface* admin)
         std::fprintf(stderr, "get_component gave no module: %s\n", library.path.c_str());
         return nullptr;
     }
+    retain(module);
     const bool hostDebug = admin->is_debug();
     const bool moduleDebug = module->is_debug();
     if (hostDebug != moduleDebug) {

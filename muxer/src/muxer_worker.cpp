@@ -58,7 +58,6 @@ void MuxerWorker::start(MuxerParams params)
     onStarted_ = params.onStarted;
     user_ = params.user;
 
-    releaseMovieInfo();   // left over from a start that failed
     movieInfo_ = new MovieInfo;
     fill_movieInfo(params, movieInfo_);
     handle_ = KX_start(*movieInfo_, &MuxerWorker::start_call_back, this, nullptr, true);

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
@@ -26,6 +28,7 @@ namespace {
 constexpr int kKills = 200;
 constexpr int kMaxDelayMicros = 15000;
 constexpr int kConfigKeys = 64;
+constexpr auto kStartWatchdog = std::chrono::seconds(20);
 
 std::string readFile(const std::string& path)
 {
@@ -62,13 +65,24 @@ std::vector<long> runAndKill(const std::string& program, const std::string& file
 
     // Drain the pipe while the child runs so it never blocks on a full pipe.
     std::string reported;
-    std::thread reader([&reported, fd = pipeFds[0]] {
+    std::mutex lock;
+    std::condition_variable firstReport;
+    std::thread reader([&, fd = pipeFds[0]] {
         char buf[4096];
-        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) {
+            std::lock_guard<std::mutex> guard(lock);
             reported.append(buf, static_cast<size_t>(n));
+            firstReport.notify_one();
+        }
     });
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % kMaxDelayMicros));
     if (spawned == 0) {
+        // Kill at a random moment of the writing loop, however long start-up takes (a
+        // sanitizer build starts slowly); the watchdog keeps a stuck child from hanging us.
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            firstReport.wait_for(guard, kStartWatchdog, [&] { return !reported.empty(); });
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % kMaxDelayMicros));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);

@@ -38,6 +38,14 @@ struct FilewardRun {
         env.insert("XDG_DATA_HOME", world->dataHome());
         env.insert("XDG_CONFIG_HOME", world->configHome());
         env.insert("TMPDIR", world->tempDir());
+        // No display at all, as when started from an installer or a remote shell.
+        for (const char* display : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(display);
+        // In sanitizer builds: Qt's offscreen platform never frees its screen, which would turn
+        // every exit status into a leak report. Fileward's own code is leak-checked in-process
+        // by the logic tests.
+        const QString asanOptions = env.value("ASAN_OPTIONS");
+        env.insert("ASAN_OPTIONS", (asanOptions.isEmpty() ? "" : asanOptions + ":") + "detect_leaks=0");
         process->setProcessEnvironment(env);
         clock.start();
         process->start(program(), arguments);

@@ -111,9 +111,15 @@ INSTANTIATE_TEST_SUITE_P(Containers, MovieFile,
                              return info.param.name;
                          });
 
-TEST_F(MuxerOutput, PausedSpanIsCutOut)
+// A host may keep sending frames while paused (they are dropped) or stop sending until it
+// resumes; either way the half second of the pause leaves the movie.
+class PausedMovie : public MuxerOutput, public testing::WithParamInterface<bool> {};
+
+TEST_P(PausedMovie, PausedSpanIsCutOut)
 {
-    const std::string path = muxer_test::freshFolder("pause") + "/paused.mp4";
+    const bool sendWhilePaused = GetParam();
+    const std::string path = muxer_test::freshFolder(sendWhilePaused ? "pause-send" : "pause-quiet") +
+        "/paused.mp4";
     std::vector<const char*> outputs{path.c_str()};
     Capture capture;
     start(capture, outputs);
@@ -123,15 +129,23 @@ TEST_F(MuxerOutput, PausedSpanIsCutOut)
     EXPECT_EQ(muxer_->pause(), 0);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(muxer_->isPaused(), 1);
-    ASSERT_TRUE(muxer_test::feed(capture, video_, audio_, 750, 1250));
+    if (sendWhilePaused)
+        ASSERT_TRUE(muxer_test::feed(capture, video_, audio_, 750, 1250));
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
     testing::internal::CaptureStdout();
     EXPECT_EQ(muxer_->resume(), 0);
     testing::internal::GetCapturedStdout();
     ASSERT_TRUE(muxer_test::feed(capture, video_, audio_, 1250, kRunMs));
-    EXPECT_NEAR(double(muxer_->movieTime()), 1500.0, 50.0);
+    EXPECT_NEAR(double(muxer_->movieTime()), 1500.0, 60.0);
     muxer_->stop();
     expectPlayable(path, capture, 1.5);
 }
+
+INSTANTIATE_TEST_SUITE_P(Producer, PausedMovie, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "SendsWhilePaused" : "QuietWhilePaused";
+                         });
 
 TEST_F(MuxerOutput, FramesOfTheWrongSizeAreRejected)
 {

@@ -31,14 +31,20 @@ KX_Session* KX_start(MovieInfo info, KX_StartCallback callback, void* user, Movi
 {
     std::unique_ptr<avoro::Session> session;
     std::string error;
-    const int rc = avoro::Session::open(info, &session, &error);
+    int rc = avoro::Session::open(info, &session, &error);
+    KX_Session* handle = nullptr;
+    if (rc >= 0) {
+        handle = new (std::nothrow) KX_Session{std::move(session)};
+        if (!handle) {
+            rc = AVERROR(ENOMEM);
+            error = avoro::errorText(rc);
+        }
+    }
     if (used)
         *used = info;
     if (report && callback)
         callback(rc < 0 ? rc : 0, rc < 0 ? error.c_str() : kStarted, user);
-    if (rc < 0)
-        return nullptr;
-    return new (std::nothrow) KX_Session{std::move(session)};
+    return handle;
 }
 
 int32_t KX_write_audio_pcm(KX_Session* session, const uint8_t* data, int32_t size,

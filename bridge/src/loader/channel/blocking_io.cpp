@@ -23,10 +23,12 @@ int Blocking_IO::write(const void* data, int len)
         return -1;
     if (stopped())
         return len;
+    // The copy is made before locking, so readers wait only for the queue operation.
+    std::string message(static_cast<const char*>(data), static_cast<size_t>(len));
     bool wake = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        messages.emplace_back(static_cast<const char*>(data), static_cast<size_t>(len));
+        messages.push_back(std::move(message));
         wake = waiters > 0;
     }
     // Waking only when someone waits keeps a busy writer from paying for a futex call
@@ -36,15 +38,20 @@ int Blocking_IO::write(const void* data, int len)
     return len;
 }
 
-int Blocking_IO::takeLocked(void* buf, int size)
+bool Blocking_IO::takeLocked(std::string& message)
 {
     if (messages.empty())
-        return 0;
-    std::string& message = messages.front();
+        return false;
+    message = std::move(messages.front());
+    messages.pop_front();
+    return true;
+}
+
+int Blocking_IO::deliver(const std::string& message, void* buf, int size)
+{
     const int count = static_cast<int>(std::min(message.size(), static_cast<size_t>(size)));
     if (count > 0)
         std::memcpy(buf, message.data(), static_cast<size_t>(count));
-    messages.pop_front();
     return count;
 }
 
@@ -52,27 +59,37 @@ int Blocking_IO::read(void* buf, int size)
 {
     if (size < 0 || (buf == nullptr && size > 0))
         return -1;
-    std::unique_lock<std::mutex> lock(mutex);
-    if (!readable()) {
-        ++waiters;
-        cond.wait(lock, [this] { return readable(); });
-        --waiters;
+    std::string message;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!readable()) {
+            ++waiters;
+            cond.wait(lock, [this] { return readable(); });
+            --waiters;
+        }
+        if (!takeLocked(message))
+            return 0;
     }
-    return takeLocked(buf, size);
+    return deliver(message, buf, size);
 }
 
 int Blocking_IO::readTimed(void* buf, int size, int timeoutMs)
 {
     if (size < 0 || (buf == nullptr && size > 0))
         return -1;
-    std::unique_lock<std::mutex> lock(mutex);
-    if (!readable()) {
-        ++waiters;
-        cond.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
-                      [this] { return readable(); });
-        --waiters;
+    std::string message;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!readable()) {
+            ++waiters;
+            cond.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
+                          [this] { return readable(); });
+            --waiters;
+        }
+        if (!takeLocked(message))
+            return 0;
     }
-    return takeLocked(buf, size);
+    return deliver(message, buf, size);
 }
 
 void Blocking_IO::abort()

@@ -33,7 +33,10 @@ public:
 private:
     bool stopped() const;
     bool readable() const { return !messages.empty() || stopped(); }
-    int takeLocked(void* buf, int size);
+    /// Moves the oldest message out; false when none is queued. Called with the mutex held.
+    bool takeLocked(std::string& message);
+    /// Copies what fits of a message into the reader's buffer; the rest is dropped.
+    static int deliver(const std::string& message, void* buf, int size);
 
     std::deque<std::string> messages;
     std::mutex mutex;

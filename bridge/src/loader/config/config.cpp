@@ -1,5 +1,6 @@
 #include "tessel/config.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 

@@ -2,6 +2,7 @@
 // user's hive, and `entries` only caches what was read so that returned pointers stay valid.
 #include "tessel/config.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
