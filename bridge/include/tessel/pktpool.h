@@ -31,6 +31,23 @@ enum KxQueueStatus : int32_t {
 
 struct KxMemNode;
 
+/// Lock for critical sections of a few instructions (free list, reference counts): spins
+/// briefly, then yields, so a short wait never costs a sleep and a wake-up.
+class TESSEL_API KxSpinLock {
+public:
+    void lock()
+    {
+        while (locked_.exchange(true, std::memory_order_acquire))
+            waitWhileLocked();
+    }
+    void unlock() { locked_.store(false, std::memory_order_release); }
+
+private:
+    void waitWhileLocked();
+
+    std::atomic<bool> locked_{false};
+};
+
 /// Interface a node's owner offers: taking the node back and the lock guarding node reference
 /// counts.
 class TESSEL_API PoolInterface {
@@ -110,9 +127,12 @@ private:
     void reportDoubleFree(const KxMemNode* node) const;
 
     int64_t totalFree_ = 0;  // the average free capacity is derived from it on demand
-    mutable std::mutex listLock_;
-    std::mutex nodeLock_;
+    mutable KxSpinLock listLock_;
+    KxSpinLock nodeLock_;
     std::vector<KxMemNode*> freeList_;
+    // The capacities of freeList_, side by side: finding a node's place then reads no node,
+    // whose memory is likely still in another thread's cache.
+    std::vector<int32_t> freeCapacities_;
     int32_t nextId_ = 0;
 };
 

@@ -66,13 +66,13 @@ KxMemNode* KxMemPool::alloc(int size)
         node->pool = this;
         node->used = size;
         node->ref = 1;
-        std::lock_guard<std::mutex> guard(listLock_);
+        std::lock_guard<KxSpinLock> guard(listLock_);
         node->id = nextId_++;
     } else if (node->capacity < capacity) {
         char* grown = static_cast<char*>(std::realloc(node->data, capacity));
         if (!grown) {
             // The node is still sound with its old buffer; keep it rather than lose it.
-            std::lock_guard<std::mutex> guard(listLock_);
+            std::lock_guard<KxSpinLock> guard(listLock_);
             node->used = 0;
             node->ref = 0;
             insertFreeNode(node);
@@ -86,7 +86,7 @@ KxMemNode* KxMemPool::alloc(int size)
 
 KxMemNode* KxMemPool::takeFreeNode(int size)
 {
-    std::lock_guard<std::mutex> guard(listLock_);
+    std::lock_guard<KxSpinLock> guard(listLock_);
     if (freeList_.empty())
         return nullptr;
     // Small requests take the smallest node, large ones the largest, so that big buffers are
@@ -97,9 +97,11 @@ KxMemNode* KxMemPool::takeFreeNode(int size)
     if ((static_cast<int64_t>(size) + 1) * count <= totalFree_) {
         node = freeList_.front();
         freeList_.erase(freeList_.begin());
+        freeCapacities_.erase(freeCapacities_.begin());
     } else {
         node = freeList_.back();
         freeList_.pop_back();
+        freeCapacities_.pop_back();
     }
     node->onFreeList = 0;
     node->used = size;
@@ -112,13 +114,13 @@ void KxMemPool::recycle(KxMemNode* node)
 {
     if (!node || node->pool != this || node->ref < 1)
         return;
-    std::lock_guard<std::mutex> guard(listLock_);
+    std::lock_guard<KxSpinLock> guard(listLock_);
     insertIfAbsent(node);
 }
 
 void KxMemPool::recycleReleased(KxMemNode* node)
 {
-    std::lock_guard<std::mutex> guard(listLock_);
+    std::lock_guard<KxSpinLock> guard(listLock_);
     insertIfAbsent(node);
 }
 
@@ -135,9 +137,12 @@ bool KxMemPool::insertIfAbsent(KxMemNode* node)
 
 void KxMemPool::insertFreeNode(KxMemNode* node)
 {
-    auto byCapacity = [](int32_t capacity, const KxMemNode* n) { return capacity < n->capacity; };
-    auto at = std::upper_bound(freeList_.begin(), freeList_.end(), node->capacity, byCapacity);
-    freeList_.insert(at, node);
+    // After every node of smaller or equal capacity.
+    const auto at =
+        std::upper_bound(freeCapacities_.begin(), freeCapacities_.end(), node->capacity);
+    const auto index = at - freeCapacities_.begin();
+    freeCapacities_.insert(at, node->capacity);
+    freeList_.insert(freeList_.begin() + index, node);
     node->onFreeList = 1;
     totalFree_ += node->capacity;
 }
@@ -168,8 +173,9 @@ void KxMemPool::clearMem()
 {
     std::vector<KxMemNode*> nodes;
     {
-        std::lock_guard<std::mutex> guard(listLock_);
+        std::lock_guard<KxSpinLock> guard(listLock_);
         nodes.swap(freeList_);
+        freeCapacities_.clear();
         totalFree_ = 0;
     }
     for (KxMemNode* node : nodes)
@@ -178,7 +184,7 @@ void KxMemPool::clearMem()
 
 void KxMemPool::showMem(const char* title)
 {
-    std::lock_guard<std::mutex> guard(listLock_);
+    std::lock_guard<KxSpinLock> guard(listLock_);
     std::fprintf(stderr, "-------------- KxMemory show : %s ----------\n", title ? title : "");
     int position = 0;
     for (const KxMemNode* node : freeList_) {
@@ -190,31 +196,31 @@ void KxMemPool::showMem(const char* title)
 
 int KxMemPool::freeCount() const
 {
-    std::lock_guard<std::mutex> guard(listLock_);
+    std::lock_guard<KxSpinLock> guard(listLock_);
     return static_cast<int>(freeList_.size());
 }
 
 int64_t KxMemPool::freeBytes() const
 {
-    std::lock_guard<std::mutex> guard(listLock_);
+    std::lock_guard<KxSpinLock> guard(listLock_);
     return totalFree_;
 }
 
 int32_t KxMemPool::averageFree() const
 {
-    std::lock_guard<std::mutex> guard(listLock_);
+    std::lock_guard<KxSpinLock> guard(listLock_);
     return freeList_.empty() ? 0 : static_cast<int32_t>(totalFree_ / static_cast<int64_t>(freeList_.size()));
 }
 
 int32_t KxMemPool::createdCount() const
 {
-    std::lock_guard<std::mutex> guard(listLock_);
+    std::lock_guard<KxSpinLock> guard(listLock_);
     return nextId_;
 }
 
 std::vector<const KxMemNode*> KxMemPool::freeNodes() const
 {
-    std::lock_guard<std::mutex> guard(listLock_);
+    std::lock_guard<KxSpinLock> guard(listLock_);
     return {freeList_.begin(), freeList_.end()};
 }
 
