@@ -1,5 +1,7 @@
 #include "aes.h"
 
+#include "byte_order.h"
+
 #include <cstring>
 
 namespace bg {
@@ -94,24 +96,6 @@ const AesTables& tables()
     // Built on first use; the language makes that construction safe across threads.
     static const AesTables built = buildTables();
     return built;
-}
-
-inline uint32_t load32(const uint8_t* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    v = __builtin_bswap32(v);
-#endif
-    return v;
-}
-
-inline void store32(uint8_t* p, uint32_t v)
-{
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    v = __builtin_bswap32(v);
-#endif
-    std::memcpy(p, &v, sizeof v);
 }
 
 inline uint32_t b0(uint32_t w) { return w & 0xff; }

@@ -1,5 +1,7 @@
 #include "md5.h"
 
+#include "../byte_order.h"
+
 #include <cstring>
 
 namespace bg {
@@ -13,24 +15,6 @@ constexpr uint8_t kFirstPadByte = 0x80;
 inline uint32_t rotl(uint32_t x, int n)
 {
     return (x << n) | (x >> (32 - n));
-}
-
-inline uint32_t load32(const uint8_t* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    v = __builtin_bswap32(v);
-#endif
-    return v;
-}
-
-inline void store32(uint8_t* p, uint32_t v)
-{
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    v = __builtin_bswap32(v);
-#endif
-    std::memcpy(p, &v, sizeof v);
 }
 
 // The auxiliary functions in forms that need one operation fewer than the textbook ones.
