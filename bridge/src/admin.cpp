@@ -9,7 +9,7 @@
 
 #include "instance_setup.h"
 #include "log_line.h"
-#include "log_settings.h"
+#include "loader/logger/log_settings.h"
 #include "module_loader.h"
 #include "loader/config/config_dir.h"
 #include "process_values.h"

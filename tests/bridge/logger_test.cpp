@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "tessel/config.h"
-#include "log_settings.h"
+#include "loader/logger/log_settings.h"
 
 namespace {
 
