@@ -119,20 +119,27 @@ public:
 private:
     friend void release_pnode(KxMemNode** node);
     /// recycle() for a node whose last reference release_pnode has just dropped (ref is
-    /// already 0, so no thread that takes the node from the list can see a stale count).
+    /// already 0, so no thread that takes the node from the list can see a stale count): the
+    /// node goes onto the returned stack.
     void recycleReleased(KxMemNode* node);
-    bool insertIfAbsent(KxMemNode* node);
+    /// Moves the returned nodes into the free list (listLock_ held). Returned nodes count as
+    /// free already, so even the const readers do this first.
+    void drainReturned() const;
+    bool insertIfAbsent(KxMemNode* node) const;
     KxMemNode* takeFreeNode(int size);
-    void insertFreeNode(KxMemNode* node);
+    void insertFreeNode(KxMemNode* node) const;
     void reportDoubleFree(const KxMemNode* node) const;
 
-    int64_t totalFree_ = 0;  // the average free capacity is derived from it on demand
+    mutable int64_t totalFree_ = 0;  // the average free capacity is derived from it on demand
     mutable KxSpinLock listLock_;
     KxSpinLock nodeLock_;
-    std::vector<KxMemNode*> freeList_;
+    mutable std::vector<KxMemNode*> freeList_;
     // The capacities of freeList_, side by side: finding a node's place then reads no node,
     // whose memory is likely still in another thread's cache.
-    std::vector<int32_t> freeCapacities_;
+    mutable std::vector<int32_t> freeCapacities_;
+    // Nodes whose last reference was released and that are not yet in freeList_, newest first,
+    // linked through their spare words.
+    mutable std::atomic<KxMemNode*> returned_{nullptr};
     int32_t nextId_ = 0;
 };
 
@@ -196,6 +203,8 @@ private:
     /// be taken and released in between.
     KxQueueStatus peekWith(KxPacket* out, bool block, PeekHook hook);
     Entry* unlinkHead();
+    /// Waits on notEmpty_, counted so that producers signal only when somebody sleeps.
+    void waitNotEmpty(std::unique_lock<std::mutex>& lock);
 
     // On a cache line of its own: producers check it on every packet, but it changes only on
     // abort, so the check must not pull in the line the queue's mutex and list keep busy.
@@ -207,6 +216,10 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable notEmpty_;
     std::condition_variable notFull_;
+    // Threads waiting on each condition (guarded by mutex_): a signal nobody waits for is
+    // skipped.
+    int32_t notEmptyWaiters_ = 0;
+    int32_t notFullWaiters_ = 0;
     KxPacketRelease release_;
     // Finished list entries kept for reuse, so a steady stream allocates none.
     Entry* spare_ = nullptr;

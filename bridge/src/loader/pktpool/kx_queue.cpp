@@ -5,7 +5,32 @@
 #include <limits>
 #include <new>
 
+#include <pthread.h>
+
 namespace pp {
+
+namespace {
+
+// Producers and consumers hold the queue's mutex for a few instructions only: spinning a
+// little for it is cheaper than a sleep and a wake-up per packet.
+void spinBeforeSleeping(std::mutex& mutex)
+{
+#if defined(__GLIBC__)
+    pthread_mutexattr_t attr;
+    if (pthread_mutexattr_init(&attr) != 0)
+        return;
+    if (pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_ADAPTIVE_NP) == 0) {
+        pthread_mutex_t* native = mutex.native_handle();
+        pthread_mutex_destroy(native);
+        pthread_mutex_init(native, &attr);
+    }
+    pthread_mutexattr_destroy(&attr);
+#else
+    (void)mutex;
+#endif
+}
+
+}  // namespace
 
 void freePacketData(KxPacket* packet)
 {
@@ -13,7 +38,10 @@ void freePacketData(KxPacket* packet)
     packet->data = nullptr;
 }
 
-KxQueue::KxQueue(KxPacketRelease release) : release_(release) {}
+KxQueue::KxQueue(KxPacketRelease release) : release_(release)
+{
+    spinBeforeSleeping(mutex_);
+}
 
 KxQueue::~KxQueue()
 {
@@ -87,11 +115,15 @@ KxQueueStatus KxQueue::putPacket(const KxPacket& packet, int maxCount, bool bloc
             tail_ = entry;
             ++count_;
             bytes_ += entry->packet.size + kPacketOverhead;
+            const bool wake = notEmptyWaiters_ > 0;
             lock.unlock();
-            notEmpty_.notify_one();
+            if (wake)
+                notEmpty_.notify_one();
             return KX_QUEUE_OK;
         }
+        ++notFullWaiters_;
         notFull_.wait(lock);
+        --notFullWaiters_;
     }
 }
 
@@ -111,19 +143,23 @@ KxQueueStatus KxQueue::get(KxPacket* out, bool block, int timeoutMs)
             Entry* entry = unlinkHead();
             *out = entry->packet;
             Entry* surplus = keepEntry(entry);
+            const bool wake = notFullWaiters_ > 0;
             lock.unlock();
-            notFull_.notify_one();
+            if (wake)
+                notFull_.notify_one();
             delete surplus;
             return KX_QUEUE_OK;
         }
         if (block) {
-            notEmpty_.wait(lock);
+            waitNotEmpty(lock);
         } else if (!timed || std::chrono::steady_clock::now() >= deadline) {
             return KX_QUEUE_NO_DATA;
         } else {
             // Checked once more after the wait even on time-out: a packet that arrived just
             // then must not wait for another consumer's wake-up.
+            ++notEmptyWaiters_;
             notEmpty_.wait_until(lock, deadline);
+            --notEmptyWaiters_;
         }
     }
 }
@@ -146,18 +182,26 @@ KxQueueStatus KxQueue::peekWith(KxPacket* out, bool block, PeekHook hook)
             *out = head_->packet;
             if (hook)
                 hook(out);
-            lock.unlock();
             // A peek takes nothing away, so the wake-up it used belongs to the next waiter
             // (perhaps a consumer that would otherwise sleep beside a queued packet).
-            if (woken)
+            const bool wake = woken && notEmptyWaiters_ > 0;
+            lock.unlock();
+            if (wake)
                 notEmpty_.notify_one();
             return KX_QUEUE_OK;
         }
         if (!block)
             return KX_QUEUE_NO_DATA;
-        notEmpty_.wait(lock);
+        waitNotEmpty(lock);
         woken = true;
     }
+}
+
+void KxQueue::waitNotEmpty(std::unique_lock<std::mutex>& lock)
+{
+    ++notEmptyWaiters_;
+    notEmpty_.wait(lock);
+    --notEmptyWaiters_;
 }
 
 KxQueue::Entry* KxQueue::unlinkHead()
