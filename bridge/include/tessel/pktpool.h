@@ -203,6 +203,10 @@ private:
     /// be taken and released in between.
     KxQueueStatus peekWith(KxPacket* out, bool block, PeekHook hook);
     Entry* unlinkHead();
+    /// Unlocks and polls while `busy` (and not aborted), then locks again; true when `busy`
+    /// ended meanwhile, so no sleep is needed.
+    template <typename Busy>
+    bool spinWhile(std::unique_lock<std::mutex>& lock, Busy busy);
     /// Waits on notEmpty_, counted so that producers signal only when somebody sleeps.
     void waitNotEmpty(std::unique_lock<std::mutex>& lock);
 
@@ -211,7 +215,8 @@ private:
     alignas(kCacheLine) std::atomic<bool> abort_{false};
     alignas(kCacheLine) Entry* head_ = nullptr;
     Entry* tail_ = nullptr;
-    int32_t count_ = 0;
+    // Changed under mutex_ only; atomic so that a waiter can poll it before going to sleep.
+    std::atomic<int32_t> count_{0};
     int32_t bytes_ = 0;
     mutable std::mutex mutex_;
     std::condition_variable notEmpty_;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <thread>
 
 #include <pthread.h>
 
@@ -27,6 +28,17 @@ void spinBeforeSleeping(std::mutex& mutex)
     pthread_mutexattr_destroy(&attr);
 #else
     (void)mutex;
+#endif
+}
+
+// Polls before a blocking wait: the other side usually answers within a microsecond or two,
+// much sooner than a sleep and a wake-up would.
+constexpr int kPollsBeforeSleeping = 64;
+
+inline void relaxCpu()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
 #endif
 }
 
@@ -100,20 +112,21 @@ KxQueueStatus KxQueue::putPacket(const KxPacket& packet, int maxCount, bool bloc
     entry->packet = packet;
     entry->next = nullptr;
     for (;;) {
-        if (abort_ || (count_ >= maxCount && !block)) {
+        const int32_t queued = count_.load(std::memory_order_relaxed);
+        if (abort_ || (queued >= maxCount && !block)) {
             const KxQueueStatus status = abort_ ? KX_QUEUE_ABORT : KX_QUEUE_FULL;
             Entry* surplus = keepEntry(entry);
             lock.unlock();
             delete surplus;
             return status;
         }
-        if (count_ < maxCount) {
+        if (queued < maxCount) {
             if (tail_)
                 tail_->next = entry;
             else
                 head_ = entry;
             tail_ = entry;
-            ++count_;
+            count_.store(queued + 1, std::memory_order_relaxed);
             bytes_ += entry->packet.size + kPacketOverhead;
             const bool wake = notEmptyWaiters_ > 0;
             lock.unlock();
@@ -121,6 +134,8 @@ KxQueueStatus KxQueue::putPacket(const KxPacket& packet, int maxCount, bool bloc
                 notEmpty_.notify_one();
             return KX_QUEUE_OK;
         }
+        if (spinWhile(lock, [this, maxCount] { return count_.load(std::memory_order_relaxed) >= maxCount; }))
+            continue;
         ++notFullWaiters_;
         notFull_.wait(lock);
         --notFullWaiters_;
@@ -151,6 +166,8 @@ KxQueueStatus KxQueue::get(KxPacket* out, bool block, int timeoutMs)
             return KX_QUEUE_OK;
         }
         if (block) {
+            if (spinWhile(lock, [this] { return count_.load(std::memory_order_relaxed) == 0; }))
+                continue;
             waitNotEmpty(lock);
         } else if (!timed || std::chrono::steady_clock::now() >= deadline) {
             return KX_QUEUE_NO_DATA;
@@ -197,6 +214,16 @@ KxQueueStatus KxQueue::peekWith(KxPacket* out, bool block, PeekHook hook)
     }
 }
 
+template <typename Busy>
+bool KxQueue::spinWhile(std::unique_lock<std::mutex>& lock, Busy busy)
+{
+    lock.unlock();
+    for (int i = 0; i < kPollsBeforeSleeping && busy() && !abort_; ++i)
+        relaxCpu();
+    lock.lock();
+    return !busy() || abort_;
+}
+
 void KxQueue::waitNotEmpty(std::unique_lock<std::mutex>& lock)
 {
     ++notEmptyWaiters_;
@@ -210,7 +237,7 @@ KxQueue::Entry* KxQueue::unlinkHead()
     head_ = entry->next;
     if (!head_)
         tail_ = nullptr;
-    --count_;
+    count_.store(count_.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     bytes_ -= entry->packet.size + kPacketOverhead;
     return entry;
 }
@@ -244,7 +271,7 @@ void KxQueue::clear()
         std::lock_guard<std::mutex> lock(mutex_);
         entry = head_;
         head_ = tail_ = nullptr;
-        count_ = 0;
+        count_.store(0, std::memory_order_relaxed);
         bytes_ = 0;
     }
     // Producers blocked on a full queue now have room.
@@ -261,7 +288,7 @@ void KxQueue::clear()
 int KxQueue::count() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return count_;
+    return count_.load(std::memory_order_relaxed);
 }
 
 int KxQueue::bytes() const
@@ -273,7 +300,7 @@ int KxQueue::bytes() const
 std::optional<KxPacket> KxQueue::at(int index) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (index < 0 || index >= count_)
+    if (index < 0 || index >= count_.load(std::memory_order_relaxed))
         return std::nullopt;
     const Entry* entry = head_;
     for (int i = 0; i < index; ++i)
