@@ -99,7 +99,8 @@ public:
     KxMemNode* alloc(int size);
     /// Takes a node whose last reference was released back into the free list.
     void recycle(KxMemNode* node) override;
-    /// The lock that guards the reference counts of this pool's nodes.
+    /// The node lock offered to node users. release_pnode and peek count this pool's nodes
+    /// with atomic operations instead, so a reference change never waits for it.
     void lock() override;
     void unlock() override;
 

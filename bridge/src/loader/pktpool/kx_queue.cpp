@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
-#include <thread>
 
 #include <pthread.h>
 
@@ -134,7 +133,8 @@ KxQueueStatus KxQueue::putPacket(const KxPacket& packet, int maxCount, bool bloc
                 notEmpty_.notify_one();
             return KX_QUEUE_OK;
         }
-        if (spinWhile(lock, [this, maxCount] { return count_.load(std::memory_order_relaxed) >= maxCount; }))
+        const auto full = [this, maxCount] { return count_.load(std::memory_order_relaxed) >= maxCount; };
+        if (spinWhile(lock, full))
             continue;
         ++notFullWaiters_;
         notFull_.wait(lock);
@@ -166,7 +166,8 @@ KxQueueStatus KxQueue::get(KxPacket* out, bool block, int timeoutMs)
             return KX_QUEUE_OK;
         }
         if (block) {
-            if (spinWhile(lock, [this] { return count_.load(std::memory_order_relaxed) == 0; }))
+            const auto empty = [this] { return count_.load(std::memory_order_relaxed) == 0; };
+            if (spinWhile(lock, empty))
                 continue;
             waitNotEmpty(lock);
         } else if (!timed || std::chrono::steady_clock::now() >= deadline) {
