@@ -99,7 +99,8 @@ public:
     KxMemNode* alloc(int size);
     /// Takes a node whose last reference was released back into the free list.
     void recycle(KxMemNode* node) override;
-    /// The lock that guards the reference counts of this pool's nodes.
+    /// The node lock offered to node users. release_pnode and peek count this pool's nodes
+    /// with atomic operations instead, so a reference change never waits for it.
     void lock() override;
     void unlock() override;
 
@@ -119,20 +120,27 @@ public:
 private:
     friend void release_pnode(KxMemNode** node);
     /// recycle() for a node whose last reference release_pnode has just dropped (ref is
-    /// already 0, so no thread that takes the node from the list can see a stale count).
+    /// already 0, so no thread that takes the node from the list can see a stale count): the
+    /// node goes onto the returned stack.
     void recycleReleased(KxMemNode* node);
-    bool insertIfAbsent(KxMemNode* node);
+    /// Moves the returned nodes into the free list (listLock_ held). Returned nodes count as
+    /// free already, so even the const readers do this first.
+    void drainReturned() const;
+    bool insertIfAbsent(KxMemNode* node) const;
     KxMemNode* takeFreeNode(int size);
-    void insertFreeNode(KxMemNode* node);
+    void insertFreeNode(KxMemNode* node) const;
     void reportDoubleFree(const KxMemNode* node) const;
 
-    int64_t totalFree_ = 0;  // the average free capacity is derived from it on demand
+    mutable int64_t totalFree_ = 0;  // the average free capacity is derived from it on demand
     mutable KxSpinLock listLock_;
     KxSpinLock nodeLock_;
-    std::vector<KxMemNode*> freeList_;
+    mutable std::vector<KxMemNode*> freeList_;
     // The capacities of freeList_, side by side: finding a node's place then reads no node,
     // whose memory is likely still in another thread's cache.
-    std::vector<int32_t> freeCapacities_;
+    mutable std::vector<int32_t> freeCapacities_;
+    // Nodes whose last reference was released and that are not yet in freeList_, newest first,
+    // linked through their spare words.
+    mutable std::atomic<KxMemNode*> returned_{nullptr};
     int32_t nextId_ = 0;
 };
 
@@ -196,17 +204,28 @@ private:
     /// be taken and released in between.
     KxQueueStatus peekWith(KxPacket* out, bool block, PeekHook hook);
     Entry* unlinkHead();
+    /// Unlocks and polls while `busy` (and not aborted), then locks again; true when `busy`
+    /// ended meanwhile, so no sleep is needed.
+    template <typename Busy>
+    bool spinWhile(std::unique_lock<std::mutex>& lock, Busy busy);
+    /// Waits on notEmpty_, counted so that producers signal only when somebody sleeps.
+    void waitNotEmpty(std::unique_lock<std::mutex>& lock);
 
     // On a cache line of its own: producers check it on every packet, but it changes only on
     // abort, so the check must not pull in the line the queue's mutex and list keep busy.
     alignas(kCacheLine) std::atomic<bool> abort_{false};
     alignas(kCacheLine) Entry* head_ = nullptr;
     Entry* tail_ = nullptr;
-    int32_t count_ = 0;
+    // Changed under mutex_ only; atomic so that a waiter can poll it before going to sleep.
+    std::atomic<int32_t> count_{0};
     int32_t bytes_ = 0;
     mutable std::mutex mutex_;
     std::condition_variable notEmpty_;
     std::condition_variable notFull_;
+    // Threads waiting on each condition (guarded by mutex_): a signal nobody waits for is
+    // skipped.
+    int32_t notEmptyWaiters_ = 0;
+    int32_t notFullWaiters_ = 0;
     KxPacketRelease release_;
     // Finished list entries kept for reuse, so a steady stream allocates none.
     Entry* spare_ = nullptr;

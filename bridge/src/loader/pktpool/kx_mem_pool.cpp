@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -39,6 +40,23 @@ void destroyNode(KxMemNode* node)
 {
     std::free(node->data);
     delete node;
+}
+
+// A returned node's link to the next one sits in its two spare bookkeeping words, which are
+// 8-byte aligned and unused while the node is not handed out.
+static_assert(sizeof(KxMemNode::spare) == sizeof(KxMemNode*), "a spare pair holds a pointer");
+
+void setReturnedLink(KxMemNode* node, KxMemNode* next)
+{
+    std::memcpy(node->spare, &next, sizeof next);
+}
+
+KxMemNode* takeReturnedLink(KxMemNode* node)
+{
+    KxMemNode* next;
+    std::memcpy(&next, node->spare, sizeof next);
+    node->spare[0] = node->spare[1] = 0;
+    return next;
 }
 
 }  // namespace
@@ -87,6 +105,7 @@ KxMemNode* KxMemPool::alloc(int size)
 KxMemNode* KxMemPool::takeFreeNode(int size)
 {
     std::lock_guard<KxSpinLock> guard(listLock_);
+    drainReturned();
     if (freeList_.empty())
         return nullptr;
     // Small requests take the smallest node, large ones the largest, so that big buffers are
@@ -115,16 +134,41 @@ void KxMemPool::recycle(KxMemNode* node)
     if (!node || node->pool != this || node->ref < 1)
         return;
     std::lock_guard<KxSpinLock> guard(listLock_);
+    drainReturned();
     insertIfAbsent(node);
 }
 
 void KxMemPool::recycleReleased(KxMemNode* node)
 {
-    std::lock_guard<KxSpinLock> guard(listLock_);
-    insertIfAbsent(node);
+    // Pushed without the list lock, so releasing threads never wait for allocating ones. The
+    // stack is only ever emptied as a whole, which leaves no room for ABA.
+    node->used = 0;
+    KxMemNode* head = returned_.load(std::memory_order_relaxed);
+    do {
+        setReturnedLink(node, head);
+    } while (!returned_.compare_exchange_weak(head, node, std::memory_order_release,
+                                              std::memory_order_relaxed));
 }
 
-bool KxMemPool::insertIfAbsent(KxMemNode* node)
+void KxMemPool::drainReturned() const
+{
+    KxMemNode* node = returned_.exchange(nullptr, std::memory_order_acquire);
+    // The stack holds the newest first; the list wants them in release order.
+    KxMemNode* oldestFirst = nullptr;
+    while (node) {
+        KxMemNode* next = takeReturnedLink(node);
+        setReturnedLink(node, oldestFirst);
+        oldestFirst = node;
+        node = next;
+    }
+    while (oldestFirst) {
+        KxMemNode* next = takeReturnedLink(oldestFirst);
+        insertIfAbsent(oldestFirst);
+        oldestFirst = next;
+    }
+}
+
+bool KxMemPool::insertIfAbsent(KxMemNode* node) const
 {
     if (node->onFreeList) {
         reportDoubleFree(node);
@@ -135,7 +179,7 @@ bool KxMemPool::insertIfAbsent(KxMemNode* node)
     return true;
 }
 
-void KxMemPool::insertFreeNode(KxMemNode* node)
+void KxMemPool::insertFreeNode(KxMemNode* node) const
 {
     // After every node of smaller or equal capacity.
     const auto at =
@@ -174,6 +218,7 @@ void KxMemPool::clearMem()
     std::vector<KxMemNode*> nodes;
     {
         std::lock_guard<KxSpinLock> guard(listLock_);
+        drainReturned();
         nodes.swap(freeList_);
         freeCapacities_.clear();
         totalFree_ = 0;
@@ -185,6 +230,7 @@ void KxMemPool::clearMem()
 void KxMemPool::showMem(const char* title)
 {
     std::lock_guard<KxSpinLock> guard(listLock_);
+    drainReturned();
     std::fprintf(stderr, "-------------- KxMemory show : %s ----------\n", title ? title : "");
     int position = 0;
     for (const KxMemNode* node : freeList_) {
@@ -197,18 +243,21 @@ void KxMemPool::showMem(const char* title)
 int KxMemPool::freeCount() const
 {
     std::lock_guard<KxSpinLock> guard(listLock_);
+    drainReturned();
     return static_cast<int>(freeList_.size());
 }
 
 int64_t KxMemPool::freeBytes() const
 {
     std::lock_guard<KxSpinLock> guard(listLock_);
+    drainReturned();
     return totalFree_;
 }
 
 int32_t KxMemPool::averageFree() const
 {
     std::lock_guard<KxSpinLock> guard(listLock_);
+    drainReturned();
     return freeList_.empty() ? 0 : static_cast<int32_t>(totalFree_ / static_cast<int64_t>(freeList_.size()));
 }
 
@@ -221,6 +270,7 @@ int32_t KxMemPool::createdCount() const
 std::vector<const KxMemNode*> KxMemPool::freeNodes() const
 {
     std::lock_guard<KxSpinLock> guard(listLock_);
+    drainReturned();
     return {freeList_.begin(), freeList_.end()};
 }
 

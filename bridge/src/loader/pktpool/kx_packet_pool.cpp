@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <typeinfo>
 
 namespace pp {
 
@@ -45,6 +46,18 @@ void KxPacketPool::addPeekReference(KxPacket* packet)
     KxMemNode* node = nodeOf(*packet);
     if (!node || !node->pool)
         return;
+    if (typeid(*node->pool) == typeid(KxMemPool)) {
+        // Counted atomically, as release_pnode does for this pool's nodes.
+        int32_t seen = __atomic_load_n(&node->ref, __ATOMIC_RELAXED);
+        while (seen >= 1 && !__atomic_compare_exchange_n(&node->ref, &seen, seen + 1, true,
+                                                         __ATOMIC_RELAXED, __ATOMIC_RELAXED)) {
+        }
+        if (seen < 1) {
+            std::fputs("[ERROR] *** KxMemNode invalid ref\n", stderr);
+            __atomic_store_n(&node->ref, 0, __ATOMIC_RELAXED);
+        }
+        return;
+    }
     node->pool->lock();
     if (node->ref < 1) {
         std::fputs("[ERROR] *** KxMemNode invalid ref\n", stderr);

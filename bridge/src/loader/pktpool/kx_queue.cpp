@@ -5,7 +5,43 @@
 #include <limits>
 #include <new>
 
+#include <pthread.h>
+
 namespace pp {
+
+namespace {
+
+// Producers and consumers hold the queue's mutex for a few instructions only: spinning a
+// little for it is cheaper than a sleep and a wake-up per packet.
+void spinBeforeSleeping(std::mutex& mutex)
+{
+#if defined(__GLIBC__)
+    pthread_mutexattr_t attr;
+    if (pthread_mutexattr_init(&attr) != 0)
+        return;
+    if (pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_ADAPTIVE_NP) == 0) {
+        pthread_mutex_t* native = mutex.native_handle();
+        pthread_mutex_destroy(native);
+        pthread_mutex_init(native, &attr);
+    }
+    pthread_mutexattr_destroy(&attr);
+#else
+    (void)mutex;
+#endif
+}
+
+// Polls before a blocking wait: the other side usually answers within a microsecond or two,
+// much sooner than a sleep and a wake-up would.
+constexpr int kPollsBeforeSleeping = 64;
+
+inline void relaxCpu()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace
 
 void freePacketData(KxPacket* packet)
 {
@@ -13,7 +49,10 @@ void freePacketData(KxPacket* packet)
     packet->data = nullptr;
 }
 
-KxQueue::KxQueue(KxPacketRelease release) : release_(release) {}
+KxQueue::KxQueue(KxPacketRelease release) : release_(release)
+{
+    spinBeforeSleeping(mutex_);
+}
 
 KxQueue::~KxQueue()
 {
@@ -72,26 +111,34 @@ KxQueueStatus KxQueue::putPacket(const KxPacket& packet, int maxCount, bool bloc
     entry->packet = packet;
     entry->next = nullptr;
     for (;;) {
-        if (abort_ || (count_ >= maxCount && !block)) {
+        const int32_t queued = count_.load(std::memory_order_relaxed);
+        if (abort_ || (queued >= maxCount && !block)) {
             const KxQueueStatus status = abort_ ? KX_QUEUE_ABORT : KX_QUEUE_FULL;
             Entry* surplus = keepEntry(entry);
             lock.unlock();
             delete surplus;
             return status;
         }
-        if (count_ < maxCount) {
+        if (queued < maxCount) {
             if (tail_)
                 tail_->next = entry;
             else
                 head_ = entry;
             tail_ = entry;
-            ++count_;
+            count_.store(queued + 1, std::memory_order_relaxed);
             bytes_ += entry->packet.size + kPacketOverhead;
+            const bool wake = notEmptyWaiters_ > 0;
             lock.unlock();
-            notEmpty_.notify_one();
+            if (wake)
+                notEmpty_.notify_one();
             return KX_QUEUE_OK;
         }
+        const auto full = [this, maxCount] { return count_.load(std::memory_order_relaxed) >= maxCount; };
+        if (spinWhile(lock, full))
+            continue;
+        ++notFullWaiters_;
         notFull_.wait(lock);
+        --notFullWaiters_;
     }
 }
 
@@ -111,19 +158,26 @@ KxQueueStatus KxQueue::get(KxPacket* out, bool block, int timeoutMs)
             Entry* entry = unlinkHead();
             *out = entry->packet;
             Entry* surplus = keepEntry(entry);
+            const bool wake = notFullWaiters_ > 0;
             lock.unlock();
-            notFull_.notify_one();
+            if (wake)
+                notFull_.notify_one();
             delete surplus;
             return KX_QUEUE_OK;
         }
         if (block) {
-            notEmpty_.wait(lock);
+            const auto empty = [this] { return count_.load(std::memory_order_relaxed) == 0; };
+            if (spinWhile(lock, empty))
+                continue;
+            waitNotEmpty(lock);
         } else if (!timed || std::chrono::steady_clock::now() >= deadline) {
             return KX_QUEUE_NO_DATA;
         } else {
             // Checked once more after the wait even on time-out: a packet that arrived just
             // then must not wait for another consumer's wake-up.
+            ++notEmptyWaiters_;
             notEmpty_.wait_until(lock, deadline);
+            --notEmptyWaiters_;
         }
     }
 }
@@ -146,18 +200,36 @@ KxQueueStatus KxQueue::peekWith(KxPacket* out, bool block, PeekHook hook)
             *out = head_->packet;
             if (hook)
                 hook(out);
-            lock.unlock();
             // A peek takes nothing away, so the wake-up it used belongs to the next waiter
             // (perhaps a consumer that would otherwise sleep beside a queued packet).
-            if (woken)
+            const bool wake = woken && notEmptyWaiters_ > 0;
+            lock.unlock();
+            if (wake)
                 notEmpty_.notify_one();
             return KX_QUEUE_OK;
         }
         if (!block)
             return KX_QUEUE_NO_DATA;
-        notEmpty_.wait(lock);
+        waitNotEmpty(lock);
         woken = true;
     }
+}
+
+template <typename Busy>
+bool KxQueue::spinWhile(std::unique_lock<std::mutex>& lock, Busy busy)
+{
+    lock.unlock();
+    for (int i = 0; i < kPollsBeforeSleeping && busy() && !abort_; ++i)
+        relaxCpu();
+    lock.lock();
+    return !busy() || abort_;
+}
+
+void KxQueue::waitNotEmpty(std::unique_lock<std::mutex>& lock)
+{
+    ++notEmptyWaiters_;
+    notEmpty_.wait(lock);
+    --notEmptyWaiters_;
 }
 
 KxQueue::Entry* KxQueue::unlinkHead()
@@ -166,7 +238,7 @@ KxQueue::Entry* KxQueue::unlinkHead()
     head_ = entry->next;
     if (!head_)
         tail_ = nullptr;
-    --count_;
+    count_.store(count_.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     bytes_ -= entry->packet.size + kPacketOverhead;
     return entry;
 }
@@ -200,7 +272,7 @@ void KxQueue::clear()
         std::lock_guard<std::mutex> lock(mutex_);
         entry = head_;
         head_ = tail_ = nullptr;
-        count_ = 0;
+        count_.store(0, std::memory_order_relaxed);
         bytes_ = 0;
     }
     // Producers blocked on a full queue now have room.
@@ -217,7 +289,7 @@ void KxQueue::clear()
 int KxQueue::count() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return count_;
+    return count_.load(std::memory_order_relaxed);
 }
 
 int KxQueue::bytes() const
@@ -229,7 +301,7 @@ int KxQueue::bytes() const
 std::optional<KxPacket> KxQueue::at(int index) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (index < 0 || index >= count_)
+    if (index < 0 || index >= count_.load(std::memory_order_relaxed))
         return std::nullopt;
     const Entry* entry = head_;
     for (int i = 0; i < index; ++i)

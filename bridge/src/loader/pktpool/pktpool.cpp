@@ -3,8 +3,28 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <typeinfo>
 
 namespace pp {
+
+namespace {
+
+// Drops one count unless it is already below 1 (clamped to 0 then); true when this dropped
+// the last one, so the caller alone owns the node.
+bool dropReference(int32_t* ref)
+{
+    int32_t seen = __atomic_load_n(ref, __ATOMIC_RELAXED);
+    for (;;) {
+        const int32_t next = seen < 1 ? 0 : seen - 1;
+        if (next == seen)
+            return false;
+        // Acquire-release: the last holder must see every other holder's writes to the node.
+        if (__atomic_compare_exchange_n(ref, &seen, next, true, __ATOMIC_ACQ_REL, __ATOMIC_RELAXED))
+            return seen == 1;
+    }
+}
+
+}  // namespace
 
 Abstract_PacketPool::~Abstract_PacketPool() = default;
 
@@ -43,25 +63,22 @@ void release_pnode(KxMemNode** node)
         return;
     }
 
-    auto* own = dynamic_cast<KxMemPool*>(pool);
-    bool last = false;
+    if (typeid(*pool) == typeid(KxMemPool)) {
+        // Our own pool counts atomically instead of under its node lock.
+        if (dropReference(&n->ref))
+            static_cast<KxMemPool*>(pool)->recycleReleased(n);
+        return;
+    }
     pool->lock();
     if (n->ref < 1) {
         n->ref = 0;
     } else if (n->ref > 1) {
         --n->ref;
-    } else if (own) {
-        // Our own pool takes the node back after the node lock is let go, so releasing
-        // threads never wait for the free list while holding it.
-        n->ref = 0;
-        last = true;
     } else {
         pool->recycle(n);
         n->ref = 0;
     }
     pool->unlock();
-    if (last)
-        own->recycleReleased(n);
 }
 
 const char* pcQueErr(KxQueueStatus status)
