@@ -124,14 +124,7 @@ bool Admin::init()
     setInstance(kAdminName, this);
     components_.insert(this);
 
-    SharedServices shared;
-    shared.app = own_app;
-    shared.datas = shared_datas;
-    shared.chmgr = channel_mgr;
-    shared.baseDir = base;
-    shared.logLevel = kStartupLogLevel;
-    shared.console = true;
-    const bool ready = setupInstance(this, kAdminName, shared);
+    const bool ready = setupInstance(this, kAdminName, sharedServices(base, kStartupLogLevel, true));
 
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     if (!ready) {
@@ -259,14 +252,7 @@ void Admin::loadModuleFile(const std::string& path, const std::string& baseDir, 
     }
     // The name is the registry key and names the module's files: never read past its buffer.
     module->name[kInstanceNameSize - 1] = '\0';
-    SharedServices shared;
-    shared.app = own_app;
-    shared.datas = shared_datas;
-    shared.chmgr = channel_mgr;
-    shared.baseDir = baseDir;
-    shared.logLevel = level;
-    shared.console = console;
-    if (!setupInstance(module, module->name, shared)) {
+    if (!setupInstance(module, module->name, sharedServices(baseDir, level, console))) {
         // Its uninit() has run; close its files as teardown would.
         deleteOwnServices(module);
         return;
@@ -324,6 +310,18 @@ Value Admin::send_msg(const char* from_who, const char* to, MSG_DATA m)
 bool Admin::filter_event(const MSG_DATA& m)
 {
     return filter != nullptr && filter(m);
+}
+
+SharedServices Admin::sharedServices(const std::string& baseDir, int level, bool console) const
+{
+    SharedServices shared;
+    shared.app = own_app;
+    shared.datas = shared_datas;
+    shared.chmgr = channel_mgr;
+    shared.baseDir = baseDir;
+    shared.logLevel = level;
+    shared.console = console;
+    return shared;
 }
 
 bool Admin::isComponent(const void* p) const

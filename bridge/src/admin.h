@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "instance_setup.h"
 #include "tessel/bridge.h"
 
 namespace bg {
@@ -37,6 +38,8 @@ private:
     void abortThreadAndChannel();
     void uninitModules();
     void loadModuleFile(const std::string& path, const std::string& baseDir, int level, bool console);
+    /// What every instance shares with this one, plus where and how it logs.
+    SharedServices sharedServices(const std::string& baseDir, int level, bool console) const;
     /// Whether `p`, found in the registry, is an instance this bridge set up itself; programs
     /// may register objects of their own that are not components.
     bool isComponent(const void* p) const;
