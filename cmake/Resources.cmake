@@ -1,0 +1,84 @@
+# Compiled-in resources whose pictures are drawn as SVG sources in the tree.
+#
+# pictavo_add_resources(<target> NAME <name> QRC <file.qrc> [ART <art.txt>])
+#
+# <file.qrc> is the deliverable's one hand-written resource list; every path in it is relative
+# to the .qrc's folder. A path that the art manifest produces is rendered from its SVG at build
+# time; every other path is copied from the source tree. The staged tree is compiled with rcc
+# into <target>. A static library's resources must be pulled in with Q_INIT_RESOURCE(<name>).
+#
+# Art manifest lines (blank lines and lines starting with # are skipped):
+#   <svg, relative to the manifest>  <path as listed in the .qrc>  [WxH]
+# Without a size the SVG's own size is used; an output ending in .ico is written as an icon.
+function(pictavo_add_resources target)
+  cmake_parse_arguments(R "" "NAME;QRC;ART" "" ${ARGN})
+  get_filename_component(qrc ${R_QRC} ABSOLUTE)
+  get_filename_component(qrc_dir ${qrc} DIRECTORY)
+  set(stage ${CMAKE_CURRENT_BINARY_DIR}/${R_NAME}_resources)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${qrc})
+
+  set(rendered "")
+  set(staged "")
+  if(R_ART)
+    get_filename_component(art ${R_ART} ABSOLUTE)
+    get_filename_component(art_dir ${art} DIRECTORY)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${art})
+    file(STRINGS ${art} lines)
+    foreach(line IN LISTS lines)
+      string(STRIP "${line}" line)
+      if(line STREQUAL "" OR line MATCHES "^#")
+        continue()
+      endif()
+      separate_arguments(parts UNIX_COMMAND "${line}")
+      list(LENGTH parts count)
+      if(count LESS 2 OR count GREATER 3)
+        message(FATAL_ERROR "${art}: cannot read the line '${line}'")
+      endif()
+      list(GET parts 0 svg)
+      list(GET parts 1 out)
+      set(size "")
+      if(count EQUAL 3)
+        list(GET parts 2 size)
+      endif()
+      add_custom_command(OUTPUT ${stage}/${out}
+        COMMAND pictavo_svgrender ${art_dir}/${svg} ${stage}/${out} ${size}
+        DEPENDS pictavo_svgrender ${art_dir}/${svg}
+        COMMENT "Drawing ${out}"
+        VERBATIM)
+      list(APPEND rendered ${out})
+      list(APPEND staged ${stage}/${out})
+    endforeach()
+  endif()
+
+  # Every file the .qrc lists that is not drawn is copied as it is.
+  file(READ ${qrc} qrc_text)
+  string(REGEX MATCHALL "<file[^>]*>[^<]+</file>" entries "${qrc_text}")
+  foreach(entry IN LISTS entries)
+    string(REGEX REPLACE "<file[^>]*>([^<]+)</file>" "\\1" path "${entry}")
+    string(STRIP "${path}" path)
+    list(FIND rendered ${path} drawn)
+    if(drawn EQUAL -1)
+      if(NOT EXISTS ${qrc_dir}/${path})
+        message(FATAL_ERROR "${qrc} lists ${path}, which is neither in the tree nor drawn")
+      endif()
+      add_custom_command(OUTPUT ${stage}/${path}
+        COMMAND ${CMAKE_COMMAND} -E copy ${qrc_dir}/${path} ${stage}/${path}
+        DEPENDS ${qrc_dir}/${path}
+        VERBATIM)
+      list(APPEND staged ${stage}/${path})
+    endif()
+  endforeach()
+
+  get_filename_component(qrc_name ${qrc} NAME)
+  set(cpp ${CMAKE_CURRENT_BINARY_DIR}/qrc_${R_NAME}.cpp)
+  add_custom_command(OUTPUT ${stage}/${qrc_name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${qrc} ${stage}/${qrc_name}
+    DEPENDS ${qrc}
+    VERBATIM)
+  add_custom_command(OUTPUT ${cpp}
+    COMMAND Qt5::rcc --name ${R_NAME} --output ${cpp} ${stage}/${qrc_name}
+    DEPENDS ${stage}/${qrc_name} ${staged}
+    COMMENT "Compiling the ${R_NAME} resources"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${cpp})
+endfunction()
