@@ -33,8 +33,9 @@ TEST(TzNet, PostsBodyAndHeadersToTheBaseAddressFollowedByThePath)
     ASSERT_EQ(net.post("/product/checkAppVersion", body, answer), 200) << net.errorText();
     EXPECT_EQ(net.errorText(), "");
 
-    Json::Value echo;
-    ASSERT_TRUE(Json::Reader().parse(answer, echo)) << answer;
+    Json::Value answerObject;
+    ASSERT_TRUE(Json::Reader().parse(answer, answerObject)) << answer;
+    const Json::Value& echo = answerObject["result"];
     EXPECT_EQ(echo["method"].asString(), "POST");
     EXPECT_EQ(echo["path"].asString(), "/echo/api/product/checkAppVersion");
     EXPECT_EQ(echo["body"].asString(), body);

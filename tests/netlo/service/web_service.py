@@ -8,7 +8,7 @@ the service runs):
 
     {"name": {"status": 200, "body": "text", "content_type": "application/json"}}
 
-The route "echo" answers with a JSON object describing the request. Every request is appended to the log file as one JSON line
+The route "echo" answers {"errcode": 0, "result": <the request described as a JSON object>}. Every request is appended to the log file as one JSON line
 (method, path, headers, body). With --cert and --key the service speaks HTTPS.
 """
 import argparse
@@ -60,7 +60,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
         name = self.path.lstrip("/").split("/", 1)[0].split("?", 1)[0]
         if name == "echo":
-            self.answer(200, json.dumps(record), "application/json")
+            self.answer(200, json.dumps({"errcode": 0, "result": record}), "application/json")
             return
         route = load_routes().get(name)
         if route is None:
