@@ -22,7 +22,7 @@ public:
     static constexpr size_t kMaxDepth = 512;
     static constexpr size_t kMaxPathLength = 16 * 1024;
     // Sum of the lengths of all key paths; each key holds its path twice (as created and folded).
-    static constexpr size_t kMaxTotalPathLength = 32 * 1024 * 1024;
+    static constexpr size_t kMaxTotalPathLength = 16 * 1024 * 1024;
 
     bool hasKey(const std::string& path) const;
     /// False when the path is over the limits.

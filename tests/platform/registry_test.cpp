@@ -338,7 +338,7 @@ TEST_F(RegistryTest, ChangesPastTheKeyBoundsAreRefusedAndStoreNothing)
     EXPECT_TRUE(reg::setValue(Hive::CurrentUser, "long\\" + std::string(16384 - 5, 'y'), "v", "longest"));
     EXPECT_FALSE(reg::setValue(Hive::CurrentUser, "long\\" + std::string(16384 - 4, 'y'), "v", "too long"));
 
-    // 512 levels of 31 letters hold about 4 MiB of key paths; the bound takes seven of them.
+    // 512 levels of 31 letters hold about 4 MiB of key paths; the bound takes three of them.
     int accepted = 0;
     {
         reg::Transaction transaction;
@@ -346,7 +346,7 @@ TEST_F(RegistryTest, ChangesPastTheKeyBoundsAreRefusedAndStoreNothing)
             ++accepted;
         EXPECT_TRUE(transaction.commit());
     }
-    EXPECT_EQ(accepted, 7);
+    EXPECT_EQ(accepted, 3);
 
     testing::internal::CaptureStderr();
     const bool readable = reg::storeReadable(Hive::CurrentUser);
@@ -355,7 +355,7 @@ TEST_F(RegistryTest, ChangesPastTheKeyBoundsAreRefusedAndStoreNothing)
     EXPECT_EQ(reg::queryValue(Hive::CurrentUser, pathOf(512, 1), "v"), "deepest");
     EXPECT_EQ(reg::queryValue(Hive::CurrentUser, "long\\" + std::string(16384 - 5, 'y'), "v"), "longest");
     EXPECT_FALSE(reg::keyExists(Hive::CurrentUser, pathOf(512, 1) + "\\x"));
-    EXPECT_FALSE(reg::keyExists(Hive::CurrentUser, "7" + pathOf(1, 30)));
+    EXPECT_FALSE(reg::keyExists(Hive::CurrentUser, "3" + pathOf(1, 30)));
 }
 
 TEST_F(RegistryTest, RepeatedValueNamesAndKeysKeepTheLastValueAndStayDeleted)

@@ -17,7 +17,7 @@
 // nothing and a writer killed at any moment leaves either the old or the new content. A store
 // file that cannot be read or parsed reads as empty and is reported once on standard error.
 //
-// Key paths are bounded (512 levels, 16 KiB, and 32 MiB for all of a hive's key paths together)
+// Key paths are bounded (512 levels, 16 KiB, and 16 MiB for all of a hive's key paths together)
 // so that reading any file stays cheap: a file over the bounds counts as unreadable, and a
 // change that would pass them is refused.
 namespace platform::registry {
