@@ -8,13 +8,16 @@
 #include "model/ImgBrowserMgr.h"
 #include "tessel/bridge.h"
 #include "tessel/utils.h"
+#include "theme/Palette.h"
 #include "theme/SkinMgr.h"
 #include "ui_MenuBarForm.h"
 
 namespace {
 
-const char* const kHoveredRow = "background-color: #90C8F6;";
-const char* const kRestingRow = "background-color: transparent;";
+QString rowLook(const char* colour)
+{
+    return QStringLiteral("background-color: %1;").arg(QLatin1String(colour));
+}
 
 }  // namespace
 
@@ -70,10 +73,10 @@ bool MenuBarForm::eventFilter(QObject* watched, QEvent* event)
     }
     switch (event->type()) {
     case QEvent::Enter:
-        row->setStyleSheet(QLatin1String(kHoveredRow));
+        row->setStyleSheet(rowLook(palette::kRowHover));
         break;
     case QEvent::Leave:
-        row->setStyleSheet(QLatin1String(kRestingRow));
+        row->setStyleSheet(rowLook("transparent"));
         break;
     case QEvent::MouseButtonPress:
         pressRow(row, *record);

@@ -6,10 +6,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "theme/Palette.h"
+
 namespace {
 
-const QColor kRectanglePen(0x43, 0x9E, 0xFF);
-const QColor kShade(20, 20, 20, 110);
 // A picture handed over as an image is kept at most this large, to be scaled again when the
 // widget grows; the aerial view hands over a thumbnail already.
 constexpr int kMaxKeptSide = 1024;
@@ -169,10 +169,10 @@ void ImageWidget::paintEvent(QPaintEvent*)
         QRectF(thumb.left(), view.top(), view.left() - thumb.left(), view.height()),
         QRectF(view.right(), view.top(), thumb.right() - view.right(), view.height()),
     };
-    painter.setPen(kRectanglePen);
+    painter.setPen(QColor::fromRgba(palette::kViewRectangle));
     for (const QRectF& band : bands) {
         if (band.width() > 0 && band.height() > 0) {
-            painter.fillRect(band, kShade);
+            painter.fillRect(band, QColor::fromRgba(palette::kOutsideShade));
         }
     }
     painter.drawRect(view);
