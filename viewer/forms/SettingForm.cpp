@@ -13,6 +13,9 @@
 
 namespace {
 
+// Opening size at 96 DPI; scaled like the sheet, never below what the layout needs.
+const QSize kFormSize(600, 400);
+
 const char* const kFormatBoxPrefix = "checkBox_";
 const char* const kPatternPrefix = "*.";
 
@@ -49,6 +52,7 @@ SettingForm::SettingForm(QWidget* parent) : QWidget(parent), ui(new Ui::SettingF
     on_pushButton_convention_clicked();
     viewer::requestChildFrame(this);
     SkinMgr::applyStyle(SkinMgr::kSetting, this);
+    resize((kFormSize * SkinMgr::instance()->ratio()).expandedTo(minimumSizeHint()));
 }
 
 SettingForm::~SettingForm() = default;
