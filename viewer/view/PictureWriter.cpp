@@ -1,6 +1,5 @@
 #include "view/PictureWriter.h"
 
-#include <QFileInfo>
 #include <QSaveFile>
 
 namespace viewer {
@@ -10,10 +9,8 @@ bool writePng(const QImage& image, const QString& path)
     if (image.isNull() || path.isEmpty()) {
         return false;
     }
-    const QFileInfo target(path);
-    if (target.exists() && (!target.isFile() || !target.isWritable())) {
-        return false;
-    }
+    // QSaveFile refuses an existing file the user may not write, though renaming over it
+    // would succeed.
     QSaveFile file(path);
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly)) {

@@ -66,14 +66,16 @@ void BoxAnswers::poll()
 
 Unprivileged::Unprivileged()
 {
+    // The real user changes too: access() answers for the real user, not the effective one.
+    // The saved user stays root, so the destructor can return.
     if (geteuid() == 0) {
-        dropped_ = seteuid(kNobody) == 0;
+        dropped_ = setresuid(kNobody, kNobody, 0) == 0;
     }
 }
 
 Unprivileged::~Unprivileged()
 {
-    if (dropped_ && seteuid(0) != 0) {
+    if (dropped_ && setresuid(0, 0, 0) != 0) {
         qFatal("cannot return to the test's own user");
     }
 }

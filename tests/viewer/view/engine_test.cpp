@@ -1,6 +1,7 @@
 // The picture view's mechanics: zoom steps and their caps, the wheel, the edge regions,
 // dropped files, and the item's loading, fit and keep-in-view.
 #include <QDropEvent>
+#include <QFile>
 #include <QGraphicsScene>
 #include <QMimeData>
 #include <QMovie>
@@ -290,6 +291,66 @@ TEST_F(EngineTest, LongPicturesAtOriginalSizeStartAtTheirTop)
     form->showImage(addPicture(viewer_test::writePicture(folder_ + "/tall2.png", QSize(300, 2000))),
                     false);
     EXPECT_LT(form->currentItem()->sceneBoundingRect().top(), visible.top() - 100);
+}
+
+TEST_F(EngineTest, EveryWalkedTypeOpensForReal)
+{
+    auto form = shownForm();
+    const QSize size(30, 20);
+    const QImage picture = view_test::quarteredPicture(size.width(), size.height());
+    const struct {
+        const char* name;
+        const char* format;  // null: written below by hand
+    } cases[] = {
+        {"a.jfif", "jpg"}, {"a.bmp", "bmp"},   {"a.jpg", "jpg"},   {"a.png", "png"},
+        {"a.tiff", "tiff"}, {"a.svg", nullptr}, {"a.ico", "ico"},   {"a.jpeg", "jpeg"},
+        {"a.pbm", "pbm"},  {"a.pgm", "pgm"},   {"a.ppm", "ppm"},   {"a.xbm", "xbm"},
+        {"a.xpm", "xpm"},  {"a.webp", "webp"}, {"A.PNG", "png"},
+    };
+    for (const auto& c : cases) {
+        const QString path = folder_ + "/" + c.name;
+        if (c.format) {
+            ASSERT_TRUE(picture.save(path, c.format)) << c.name << ": no writer for " << c.format;
+        } else {
+            viewer_test::writeFile(path, "<svg xmlns='http://www.w3.org/2000/svg' width='30' "
+                                         "height='20'><rect width='30' height='20' fill='red'/></svg>");
+        }
+        form->showImage(addPicture(path), true);
+        EXPECT_EQ(form->currentItem()->content(), ImageItem::Content::Picture) << c.name;
+        EXPECT_EQ(form->currentItem()->pixmap().size(), size) << c.name;
+    }
+
+    // "gif" in lower case animates; any other spelling shows the first frame.
+    const QString gif = folder_ + "/b.gif";
+    const QString upperGif = folder_ + "/c.GIF";
+    QFile::copy(QStringLiteral(VIEW_TEST_DATA "/two_frames.gif"), gif);
+    QFile::copy(QStringLiteral(VIEW_TEST_DATA "/two_frames.gif"), upperGif);
+    form->showImage(addPicture(gif), true);
+    EXPECT_EQ(form->currentItem()->content(), ImageItem::Content::Animation);
+    form->showImage(addPicture(upperGif), true);
+    EXPECT_EQ(form->currentItem()->content(), ImageItem::Content::Picture);
+    EXPECT_EQ(form->currentItem()->pixmap().size(), QSize(20, 16));
+
+    // A file that lies about its type loads by its content; one that is no picture, or an
+    // animation that cannot be read, shows the error picture.
+    const struct {
+        QString path;
+        ImageItem::Content content;
+    } odd[] = {
+        {viewer_test::writePicture(folder_ + "/png-named.jpg", size, "png"),
+         ImageItem::Content::Picture},
+        {viewer_test::writeFile(folder_ + "/words.png", "no picture here"),
+         ImageItem::Content::ErrorPicture},
+        {viewer_test::writeFile(folder_ + "/broken.gif", "GIF89a\x10\0"),
+         ImageItem::Content::ErrorPicture},
+        {viewer_test::writeFile(folder_ + "/empty.gif", ""), ImageItem::Content::ErrorPicture},
+    };
+    for (const auto& c : odd) {
+        form->showImage(addPicture(c.path), true);
+        EXPECT_EQ(form->currentItem()->content(), c.content) << qPrintable(c.path);
+        EXPECT_FALSE(form->currentItem()->pixmap().isNull()) << qPrintable(c.path);
+        EXPECT_GT(form->currentItem()->fitScale(), 0.0) << qPrintable(c.path);
+    }
 }
 
 // The still pixels an item draws, rendered through its scene.
