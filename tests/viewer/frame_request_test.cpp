@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "forms/SettingForm.h"
 #include "tessel/bridge.h"
 #include "tessel/datas.h"
 #include "theme/WindowFrame.h"
@@ -47,6 +48,15 @@ TEST_F(FrameRequest, TheMainWindowSendsItsTitleBarDescription)
     EXPECT_STREQ(seen("probe.msg").text, "this is Main widget handle");
     EXPECT_EQ(seen("probe.ptr").data.v, static_cast<void*>(&window));
     EXPECT_STREQ(seen("probe.data").text, R"({"titleHeight" : 50})");
+}
+
+TEST_F(FrameRequest, TheSettingsWindowAsksForItsFrameAsItIsBuilt)
+{
+    const int before = seen("probe.count").data.i;
+    SettingForm form;
+    EXPECT_EQ(seen("probe.count").data.i, before + 1);
+    EXPECT_STREQ(seen("probe.msg").text, "this is child widget handle");
+    EXPECT_EQ(seen("probe.ptr").data.v, static_cast<void*>(&form));
 }
 
 }  // namespace

@@ -28,39 +28,6 @@ QByteArray jpegWithOrientation(const QImage& stored, quint16 orientation)
     return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
-quint32 crc32(const QByteArray& bytes)
-{
-    quint32 crc = 0xffffffffu;
-    for (char byte : bytes) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-        }
-    }
-    return ~crc;
-}
-
-QByteArray pngChunk(const QByteArray& type, const QByteArray& data)
-{
-    QByteArray chunk(4, 0);
-    qToBigEndian(quint32(data.size()), chunk.data());
-    const QByteArray body = type + data;
-    QByteArray crc(4, 0);
-    qToBigEndian(crc32(body), crc.data());
-    return chunk + body + crc;
-}
-
-// A PNG that claims `width` x `height` pixels and holds none.
-QByteArray pngHeader(quint32 width, quint32 height)
-{
-    QByteArray header(8, 0);
-    qToBigEndian(width, header.data());
-    qToBigEndian(height, header.data() + 4);
-    header.append(QByteArray("\x08\x02\0\0\0", 5));  // 8-bit RGB, no interlace
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
-           + pngChunk("IDAT", QByteArray()) + pngChunk("IEND", QByteArray());
-}
-
 TEST(PictureLoader, ReadsPicturesWhateverTheirNameSays)
 {
     const QString folder = viewer_test::freshFolder("loader");
@@ -81,7 +48,7 @@ TEST(PictureLoader, ReadsPicturesWhateverTheirNameSays)
         {viewer_test::writeFile(folder + "/text.png", "just some words"),
          PictureStatus::Undecodable, QSize()},
         {viewer_test::writeFile(folder + "/empty.jpg", ""), PictureStatus::Undecodable, QSize()},
-        {viewer_test::writeFile(folder + "/huge.png", pngHeader(20000, 20000)),
+        {viewer_test::writeFile(folder + "/huge.png", viewer_test::pngClaiming(20000, 20000)),
          PictureStatus::TooLarge, QSize(20000, 20000)},
     };
     for (const auto& c : cases) {
@@ -135,7 +102,7 @@ TEST(PictureLoader, ThumbnailsAreDecodedSmallAndNeverEnlarged)
     EXPECT_EQ(viewer::loadPicture(small, QSize(200, 150)).image.size(), QSize(50, 40));
 
     // Over budget even for a thumbnail: the whole picture would be decoded first.
-    const QString huge = viewer_test::writeFile(folder + "/huge.png", pngHeader(17000, 17000));
+    const QString huge = viewer_test::writeFile(folder + "/huge.png", viewer_test::pngClaiming(17000, 17000));
     EXPECT_EQ(viewer::loadPicture(huge, QSize(200, 150)).status, PictureStatus::TooLarge);
 }
 

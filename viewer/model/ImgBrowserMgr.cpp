@@ -5,7 +5,6 @@
 #include <string>
 
 #include <QCoreApplication>
-#include <QPointer>
 
 #include <json/json.h>
 
@@ -87,10 +86,12 @@ std::string patternsToJson(const QStringList& patterns)
 
 ImgBrowserMgr* ImgBrowserMgr::instance()
 {
-    static QPointer<ImgBrowserMgr> manager;
+    // A plain pointer: nothing of it runs at process exit.
+    static ImgBrowserMgr* manager = nullptr;
     if (!manager) {
         manager = CD ? new ImgBrowserMgr(CD->config, CD->crypt, QCoreApplication::instance())
                      : new ImgBrowserMgr(nullptr, nullptr, QCoreApplication::instance());
+        QObject::connect(manager, &QObject::destroyed, [] { manager = nullptr; });
     }
     return manager;
 }

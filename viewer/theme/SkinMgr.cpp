@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QWidget>
@@ -31,9 +30,11 @@ SkinMgr::SkinMgr(double ratio, QObject* parent) : QObject(parent), ratio_(ratio)
 
 SkinMgr* SkinMgr::instance()
 {
-    static QPointer<SkinMgr> skin;
+    // A plain pointer: nothing of it runs at process exit.
+    static SkinMgr* skin = nullptr;
     if (!skin) {
         skin = new SkinMgr(screenRatio(), QCoreApplication::instance());
+        QObject::connect(skin, &QObject::destroyed, [] { skin = nullptr; });
     }
     return skin;
 }
@@ -68,7 +69,7 @@ QString SkinMgr::scaleLengths(const QString& sheet, double ratio)
 {
     // A length is a whole number standing alone: digits inside a name ("a16px.png") or after
     // a decimal point ("1.5px") are not lengths and stay as they are.
-    static const QRegularExpression length(
+    const QRegularExpression length(
         QStringLiteral("(?<![0-9A-Za-z_.])([0-9]+)px(?![A-Za-z0-9_.])"));
     QString scaled;
     scaled.reserve(sheet.size());

@@ -6,6 +6,12 @@
 
 #include "bridge_for_tests.h"
 
+// Qt's offscreen platform never frees its screen; sanitizer builds should report only ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libqoffscreen.so\n";
+}
+
 int main(int argc, char** argv)
 {
     // CTest lists the cases without the test environment.
