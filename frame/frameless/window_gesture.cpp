@@ -9,9 +9,14 @@
 #include <utility>
 
 #include "frameless/hit_test.h"
+#include "frameless/pointer_state.h"
+#include "module/vellum_log.h"
 
 namespace vellum {
 namespace {
+
+// How often the real button is looked at while the window manager moves or resizes.
+constexpr int kReleaseWatchMs = 25;
 
 // New length of a window side dragged by `delta`, kept within the widget's limits.
 int clampedLength(int start, int delta, int minimum, int maximum)
@@ -23,6 +28,8 @@ int clampedLength(int start, int delta, int minimum, int maximum)
 
 WindowGesture::WindowGesture(QWidget* widget, Hooks hooks) : widget_(widget), hooks_(std::move(hooks))
 {
+    releaseWatch_.setInterval(kReleaseWatchMs);
+    releaseWatch_.callOnTimeout([this] { checkSystemGesture(); });
 }
 
 bool WindowGesture::handle(QWindow* window, QEvent* event)
@@ -58,7 +65,13 @@ bool WindowGesture::onPress(QWindow* window, QMouseEvent* event)
         edges_ = edgesForHitCode(code);
         startGeometry_ = widget_->geometry();
         hooks_.resizeBegan();
-        state_ = window->startSystemResize(edges_) ? State::SystemResize : State::ResizingByGeometry;
+        if (window->startSystemResize(edges_)) {
+            state_ = State::SystemResize;
+            watchSystemGesture();
+        } else {
+            VELLUM_LOG_DEBUG("no window manager took the resize: resizing by geometry");
+            state_ = State::ResizingByGeometry;
+        }
         return true;
     }
     if (code == HitCaption) {
@@ -116,8 +129,10 @@ void WindowGesture::startMove(QWindow* window)
 {
     if (window->startSystemMove()) {
         state_ = State::SystemMove;
+        watchSystemGesture();
         return;
     }
+    VELLUM_LOG_DEBUG("no window manager took the move: moving by geometry");
     // Moving a maximised window by hand would leave it maximised somewhere else.
     state_ = widget_->isMaximized() ? State::Idle : State::MovingByGeometry;
 }
@@ -169,8 +184,28 @@ void WindowGesture::restoreCursor(QWindow* window, const QPoint& globalPos)
     window->setCursor(under != nullptr ? under->cursor() : widget_->cursor());
 }
 
+void WindowGesture::watchSystemGesture()
+{
+    if (leftButtonState() != ButtonState::Unknown)
+        releaseWatch_.start();
+}
+
+void WindowGesture::checkSystemGesture()
+{
+    if (state_ != State::SystemMove && state_ != State::SystemResize) {
+        releaseWatch_.stop();
+        return;
+    }
+    const ButtonState button = leftButtonState();
+    if (button == ButtonState::Released)
+        finishGesture();
+    else if (button == ButtonState::Unknown)
+        releaseWatch_.stop();
+}
+
 void WindowGesture::finishGesture()
 {
+    releaseWatch_.stop();
     const State finished = state_;
     state_ = State::Idle;
     if (finished == State::SystemResize || finished == State::ResizingByGeometry)

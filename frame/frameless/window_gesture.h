@@ -2,6 +2,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QTimer>
 #include <Qt>
 
 #include <functional>
@@ -60,6 +61,10 @@ private:
     /// new press) ends those.
     void finishGesture();
     void toggleMaximized();
+    /// Watches the real button while the window manager runs a move or resize, so its end is
+    /// seen when the button comes up rather than at the next mouse event.
+    void watchSystemGesture();
+    void checkSystemGesture();
 
     QWidget* widget_;
     Hooks hooks_;
@@ -69,6 +74,7 @@ private:
     QRect startGeometry_;
     Qt::Edges edges_;
     bool cursorOverridden_ = false;
+    QTimer releaseWatch_;
 };
 
 }  // namespace vellum
