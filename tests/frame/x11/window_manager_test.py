@@ -12,6 +12,8 @@ import tempfile
 import time
 import unittest
 
+# No byte-code beside the sources.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xsession import Host, XSession  # noqa: E402
 
