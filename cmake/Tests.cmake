@@ -20,6 +20,8 @@ function(pictavo_test_environment out name)
     "TMPDIR=${home}/tmp"
     "QT_QPA_PLATFORM=offscreen"
     "PICTAVO_BIN_DIR=${PICTAVO_BIN_DIR}"
+    # The offscreen platform reports 100 DPI; at 96 every DPI ratio is exactly 1.
+    "QT_FONT_DPI=96"
     PARENT_SCOPE)
 endfunction()
 

@@ -1,6 +1,7 @@
 #include "HiveData.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace platform::registry {
 
@@ -75,6 +76,11 @@ std::vector<std::string> splitFields(const std::string& line)
         start = space + 1;
     }
 }
+
+size_t depthOf(const std::string& normalisedPath)
+{
+    return static_cast<size_t>(std::count(normalisedPath.begin(), normalisedPath.end(), kSeparator)) + 1;
+}
 }  // namespace
 
 std::string HiveData::fold(const std::string& text)
@@ -119,19 +125,42 @@ const HiveData::Key* HiveData::find(const std::string& path) const
     return const_cast<HiveData*>(this)->findMutable(path);
 }
 
-HiveData::Key& HiveData::ensure(const std::string& normalisedPath)
+std::vector<size_t> HiveData::missingPrefixes(const std::string& folded) const
+{
+    std::vector<size_t> lengths;
+    for (size_t end = folded.size();;) {
+        if (keys_.find(std::string_view(folded).substr(0, end)) != keys_.end())
+            return lengths;
+        lengths.push_back(end);
+        const size_t separator = folded.rfind(kSeparator, end - 1);
+        if (separator == std::string::npos)
+            return lengths;
+        end = separator;
+    }
+}
+
+HiveData::Key* HiveData::ensure(const std::string& normalisedPath)
 {
     if (normalisedPath.empty())
-        return root_;
+        return &root_;
+    if (normalisedPath.size() > kMaxPathLength || depthOf(normalisedPath) > kMaxDepth)
+        return nullptr;
     const std::string folded = fold(normalisedPath);
-    const auto it = keys_.find(folded);
-    if (it != keys_.end())
-        return it->second;
-    const size_t lastSeparator = normalisedPath.rfind(kSeparator);
-    if (lastSeparator != std::string::npos)
-        ensure(normalisedPath.substr(0, lastSeparator));
-    Key& key = keys_[folded];
-    key.path = normalisedPath;
+    const std::vector<size_t> missing = missingPrefixes(folded);
+    if (missing.empty())
+        return &keys_.find(folded)->second;
+    size_t missingLength = 0;
+    for (const size_t length : missing)
+        missingLength += length;
+    if (missingLength > kMaxTotalPathLength - totalPathLength_)
+        return nullptr;
+    totalPathLength_ += missingLength;
+    // Folding keeps every byte in place, so a prefix of one is the same prefix of the other.
+    Key* key = nullptr;
+    for (auto length = missing.rbegin(); length != missing.rend(); ++length) {
+        key = &keys_[folded.substr(0, *length)];
+        key->path = normalisedPath.substr(0, *length);
+    }
     return key;
 }
 
@@ -140,9 +169,9 @@ bool HiveData::hasKey(const std::string& path) const
     return find(path) != nullptr;
 }
 
-void HiveData::createKey(const std::string& path)
+bool HiveData::createKey(const std::string& path)
 {
-    ensure(normalise(path));
+    return ensure(normalise(path)) != nullptr;
 }
 
 std::optional<std::string> HiveData::value(const std::string& path, const std::string& name) const
@@ -158,17 +187,20 @@ std::optional<std::string> HiveData::value(const std::string& path, const std::s
     return std::nullopt;
 }
 
-void HiveData::setValue(const std::string& path, const std::string& name, const std::string& value)
+bool HiveData::setValue(const std::string& path, const std::string& name, const std::string& value)
 {
-    Key& key = ensure(normalise(path));
+    Key* key = ensure(normalise(path));
+    if (!key)
+        return false;
     const std::string folded = fold(name);
-    for (auto& [valueName, data] : key.values) {
+    for (auto& [valueName, data] : key->values) {
         if (fold(valueName) == folded) {
             data = value;
-            return;
+            return true;
         }
     }
-    key.values.emplace_back(name, value);
+    key->values.emplace_back(name, value);
+    return true;
 }
 
 bool HiveData::deleteValue(const std::string& path, const std::string& name)
@@ -192,16 +224,20 @@ bool HiveData::deleteTree(const std::string& path)
     if (folded.empty()) {
         keys_.clear();
         root_.values.clear();
+        totalPathLength_ = 0;
         return true;
     }
     if (keys_.erase(folded) == 0)
         return false;
+    totalPathLength_ -= folded.size();
     // Descendants form one run in sort order: all of them start with "key\".
     const std::string prefix = folded + kSeparator;
     auto first = keys_.lower_bound(prefix);
     auto last = first;
-    while (last != keys_.end() && last->first.compare(0, prefix.size(), prefix) == 0)
+    while (last != keys_.end() && last->first.compare(0, prefix.size(), prefix) == 0) {
+        totalPathLength_ -= last->first.size();
         ++last;
+    }
     keys_.erase(first, last);
     return true;
 }
@@ -278,7 +314,9 @@ std::optional<HiveData> HiveData::parse(const std::string& text)
             const auto path = unescape(fields[1]);
             if (!path)
                 return std::nullopt;
-            current = &hive.ensure(normalise(*path));
+            current = hive.ensure(normalise(*path));
+            if (!current)
+                return std::nullopt;
         } else if (fields[0] == "V" && fields.size() == 3 && current) {
             const auto name = unescape(fields[1]);
             const auto data = unescape(fields[2]);
@@ -291,7 +329,29 @@ std::optional<HiveData> HiveData::parse(const std::string& text)
     }
     if (!sawTrailer)
         return std::nullopt;
+    keepLastOfEachName(hive.root_.values);
+    for (auto& entry : hive.keys_)
+        keepLastOfEachName(entry.second.values);
     return hive;
+}
+
+// Only a hand edit or damage repeats a name; a key with thousands of values must not cost a
+// scan per value, hence the index.
+void HiveData::keepLastOfEachName(Values& values)
+{
+    if (values.size() < 2)
+        return;
+    std::unordered_map<std::string, size_t> placeByName;
+    Values kept;
+    kept.reserve(values.size());
+    for (auto& entry : values) {
+        const auto [place, isNew] = placeByName.emplace(fold(entry.first), kept.size());
+        if (isNew)
+            kept.push_back(std::move(entry));
+        else
+            kept[place->second].second = std::move(entry.second);
+    }
+    values = std::move(kept);
 }
 
 }  // namespace platform::registry

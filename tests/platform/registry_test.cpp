@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -43,6 +46,43 @@ int waitExitCode(pid_t pid)
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct ChildEnd {
+    int exitCode;  // -1 when killed
+    long peakKilobytes;
+};
+
+// Waits for the child for at most `limit`, killing it then.
+ChildEnd waitBounded(pid_t pid, std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    rusage usage{};
+    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            wait4(pid, &status, 0, &usage);
+            break;
+        }
+        usleep(10000);
+    }
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
+}
+
+long ownPeakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+std::string repeated(const std::string& text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
 }
 
 TEST_F(RegistryTest, AnyBytesSurviveInKeysNamesAndValues)
@@ -252,6 +292,94 @@ TEST_F(RegistryTest, WriterKilledAtAnyMomentLeavesAWholeStore)
     for (const int round : roundsOnDisk)
         EXPECT_TRUE(reg::keyExists(Hive::CurrentUser, "Killed\\Round" + std::to_string(round))) << round;
     EXPECT_FALSE(roundsOnDisk.empty());
+}
+
+TEST_F(RegistryTest, HostileKeyPathsMakeAStoreUnreadableAtSmallCost)
+{
+    std::string manyDeepKeys;  // each key within the bounds, all of them together far past them
+    for (int i = 0; i < 64; ++i)
+        manyDeepKeys += "K " + std::to_string(i) + repeated("%5C" + std::string(29, 'n'), 499) + "\n";
+    const struct {
+        const char* what;
+        std::string keyLines;
+    } cases[] = {
+        {"30000 levels", "K a" + repeated("%5Ca", 30000) + "\n"},
+        {"a 1 MiB path", "K a" + repeated("%5C" + std::string(2047, 'l'), 500) + "\n"},
+        {"64 keys of 500 levels", manyDeepKeys},
+    };
+    std::filesystem::create_directories(dir_.path() + "/store");
+    for (const auto& hostile : cases) {
+        std::ofstream(hiveFile(Hive::CurrentUser), std::ios::trunc)
+            << "PICTAVO-REGISTRY 1\nK \nV kept x\n" << hostile.keyLines << "END\n";
+        const long peakBefore = ownPeakKilobytes();
+        const pid_t reader = spawn([] {
+            std::freopen("/dev/null", "w", stderr);
+            const bool readsEmpty = !reg::storeReadable(Hive::CurrentUser) &&
+                                    !reg::queryValue(Hive::CurrentUser, "", "kept");
+            _exit(readsEmpty ? 0 : 1);
+        });
+        const ChildEnd end = waitBounded(reader, std::chrono::seconds(60));
+        EXPECT_EQ(end.exitCode, 0) << hostile.what;
+        EXPECT_LT(end.peakKilobytes - peakBefore, 128 * 1024) << hostile.what;
+    }
+}
+
+TEST_F(RegistryTest, ChangesPastTheKeyBoundsAreRefusedAndStoreNothing)
+{
+    auto pathOf = [](int levels, size_t nameLength) {
+        std::string path = std::string(nameLength, 'x');
+        for (int level = 1; level < levels; ++level)
+            path += "\\" + std::string(nameLength, 'x');
+        return path;
+    };
+    EXPECT_TRUE(reg::setValue(Hive::CurrentUser, pathOf(512, 1), "v", "deepest"));
+    EXPECT_FALSE(reg::setValue(Hive::CurrentUser, pathOf(513, 1), "v", "too deep"));
+    EXPECT_FALSE(reg::createKey(Hive::CurrentUser, pathOf(513, 1)));
+    EXPECT_TRUE(reg::setValue(Hive::CurrentUser, "long\\" + std::string(16384 - 5, 'y'), "v", "longest"));
+    EXPECT_FALSE(reg::setValue(Hive::CurrentUser, "long\\" + std::string(16384 - 4, 'y'), "v", "too long"));
+
+    // 512 levels of 31 letters hold about 4 MiB of key paths; the bound takes three of them.
+    int accepted = 0;
+    {
+        reg::Transaction transaction;
+        while (accepted < 20 && reg::setValue(Hive::CurrentUser, std::to_string(accepted) + pathOf(512, 31).substr(1), "v", "x"))
+            ++accepted;
+        EXPECT_TRUE(transaction.commit());
+    }
+    EXPECT_EQ(accepted, 3);
+
+    testing::internal::CaptureStderr();
+    const bool readable = reg::storeReadable(Hive::CurrentUser);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(readable) << errors;
+    EXPECT_EQ(reg::queryValue(Hive::CurrentUser, pathOf(512, 1), "v"), "deepest");
+    EXPECT_EQ(reg::queryValue(Hive::CurrentUser, "long\\" + std::string(16384 - 5, 'y'), "v"), "longest");
+    EXPECT_FALSE(reg::keyExists(Hive::CurrentUser, pathOf(512, 1) + "\\x"));
+    EXPECT_FALSE(reg::keyExists(Hive::CurrentUser, "3" + pathOf(1, 30)));
+}
+
+TEST_F(RegistryTest, RepeatedValueNamesAndKeysKeepTheLastValueAndStayDeleted)
+{
+    std::filesystem::create_directories(dir_.path() + "/store");
+    std::ofstream(hiveFile(Hive::CurrentUser), std::ios::trunc) << "PICTAVO-REGISTRY 1\n"
+                                                                   "K \nV n 1\nV n 2\n"
+                                                                   "K Apps\nV Name first\nV other x\n"
+                                                                   "K apps\nV NAME second\n"
+                                                                   "END\n";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(reg::queryValue(Hive::CurrentUser, "", "n"), "2");
+    EXPECT_EQ(reg::queryValue(Hive::CurrentUser, "apps", "name"), "second");
+    EXPECT_EQ(reg::valueNames(Hive::CurrentUser, "apps"), (std::vector<std::string>{"Name", "other"}));
+    EXPECT_EQ(reg::subKeys(Hive::CurrentUser, ""), std::vector<std::string>{"Apps"});
+
+    EXPECT_TRUE(reg::deleteValue(Hive::CurrentUser, "", "n"));
+    EXPECT_TRUE(reg::deleteValue(Hive::CurrentUser, "APPS", "name"));
+    EXPECT_EQ(reg::queryValue(Hive::CurrentUser, "", "n"), std::nullopt);
+    EXPECT_EQ(reg::queryValue(Hive::CurrentUser, "apps", "name"), std::nullopt);
+    EXPECT_FALSE(reg::deleteValue(Hive::CurrentUser, "", "n"));
+    EXPECT_EQ(reg::queryValue(Hive::CurrentUser, "apps", "other"), "x");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(std::filesystem::exists(hiveFile(Hive::CurrentUser) + ".unreadable"));
 }
 
 }  // namespace

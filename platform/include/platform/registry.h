@@ -16,13 +16,19 @@
 // and atomically replace the file, so concurrent writers in any number of processes lose
 // nothing and a writer killed at any moment leaves either the old or the new content. A store
 // file that cannot be read or parsed reads as empty and is reported once on standard error.
+//
+// Key paths are bounded (512 levels, 16 KiB, and 16 MiB for all of a hive's key paths together)
+// so that reading any file stays cheap: a file over the bounds counts as unreadable, and a
+// change that would pass them is refused.
 namespace platform::registry {
 
 enum class Hive { CurrentUser, ClassesRoot, LocalMachine };
 
+/// False when the key is over the bounds or the store could not be written.
 bool createKey(Hive hive, const std::string& key);
 bool keyExists(Hive hive, const std::string& key);
-/// Creates the key (and its parents) when needed.
+/// Creates the key (and its parents) when needed. False when the key is over the bounds or the
+/// store could not be written.
 bool setValue(Hive hive, const std::string& key, const std::string& name, const std::string& value);
 std::optional<std::string> queryValue(Hive hive, const std::string& key, const std::string& name);
 /// False when the value was not there or the store could not be written.

@@ -284,12 +284,13 @@ bool Transaction::commit()
         return true;
     bool ok = true;
     tActiveTransaction = nullptr;  // the replay below writes to the store itself
-    for (auto& [hive, pending] : pending_) {
-        if (pending->changes.empty())
+    for (const auto& entry : pending_) {
+        const std::vector<std::function<bool(HiveData&)>>& changes = entry.second->changes;
+        if (changes.empty())
             continue;
         // Replayed on what is stored now, so changes other processes made meanwhile stay.
-        ok = modifyStore(hive, [&](HiveData& data) {
-                 for (const auto& change : pending->changes)
+        ok = modifyStore(entry.first, [&changes](HiveData& data) {
+                 for (const auto& change : changes)
                      change(data);
                  return true;
              }) && ok;
@@ -349,10 +350,7 @@ bool storeReadable(Hive hive)
 
 bool createKey(Hive hive, const std::string& key)
 {
-    return modify(hive, [key](HiveData& data) {
-        data.createKey(key);
-        return true;
-    });
+    return modify(hive, [key](HiveData& data) { return data.createKey(key); });
 }
 
 bool keyExists(Hive hive, const std::string& key)
@@ -362,10 +360,7 @@ bool keyExists(Hive hive, const std::string& key)
 
 bool setValue(Hive hive, const std::string& key, const std::string& name, const std::string& value)
 {
-    return modify(hive, [key, name, value](HiveData& data) {
-        data.setValue(key, name, value);
-        return true;
-    });
+    return modify(hive, [key, name, value](HiveData& data) { return data.setValue(key, name, value); });
 }
 
 std::optional<std::string> queryValue(Hive hive, const std::string& key, const std::string& name)

@@ -11,9 +11,10 @@ namespace bg {
 /// The first line of every configuration file.
 extern TESSEL_API const char* const kConfigHeader;
 
-/// Loads "key : value" lines from `in` into `entries`; comments ('#' first), lines without
-/// ':' and blank keys are skipped, the first occurrence of a key wins, and lines longer than
-/// the read buffer are taken in pieces. False when the read buffer cannot be allocated.
+/// Loads "key : value" lines from `in` into `entries`; comments ('#' first), blank lines and
+/// lines without ':' are skipped, key and value are trimmed (so "  : value" stores the key ""),
+/// the first occurrence of a key wins, and lines longer than the read buffer are taken in
+/// pieces. False when the read buffer cannot be allocated.
 TESSEL_API bool readConfigStream(FILE* in, std::map<std::string, std::string>& entries);
 
 /// Applies the reading rules to one zero-terminated line (changed in place).

@@ -16,7 +16,6 @@ namespace bg {
 namespace {
 
 constexpr int kAes128Bits = 128;
-constexpr size_t kAes128KeyBytes = 16;
 constexpr size_t kMd5HexSize = 2 * Md5::kDigestSize + 1;
 constexpr size_t kMd5ShortStart = 8;
 constexpr size_t kMd5ShortLength = 16;

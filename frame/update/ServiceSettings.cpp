@@ -1,0 +1,51 @@
+#include "update/ServiceSettings.h"
+
+#include "tessel/bridge.h"
+#include "tessel/config.h"
+#include "tessel/datas.h"
+
+namespace updatecheck {
+
+namespace {
+// Room for any path or address a person would configure.
+constexpr int kConfigTextCapacity = 4096;
+}  // namespace
+
+std::string adminConfigText(const char* key, const std::string& def)
+{
+    if (!CD || !CD->config)
+        return def;
+    // The copying form reads under the store's lock: the request runs on a worker thread.
+    char text[kConfigTextCapacity] = {0};
+    if (!CD->config->get(key, text, sizeof text) || text[0] == '\0')
+        return def;
+    return text;
+}
+
+std::string busText(const char* key)
+{
+    if (!CD || !CD->datas)
+        return std::string();
+    const bg::Value v = CD->datas->get(key, bg::Value(""));
+    if (v.type != bg::TYPE_STR || !v.text)
+        return std::string();
+    return v.text;
+}
+
+std::string serviceHost()
+{
+    const std::string configured = adminConfigText(kServiceHostKey);
+    return configured.empty() ? busText("host") : configured;
+}
+
+std::string extraCaFile()
+{
+    return adminConfigText(kCaFileKey);
+}
+
+std::string makerSite()
+{
+    return adminConfigText(kMakerSiteKey, kDefaultMakerSite);
+}
+
+}  // namespace updatecheck

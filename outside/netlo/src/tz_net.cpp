@@ -1,0 +1,149 @@
+#include "netlo/tz_net.h"
+
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <mutex>
+
+namespace TZ_Client {
+
+namespace {
+
+// curl_global_init must run once before any transfer; the build is thread-safe, so
+// call_once is all the ordering needed.
+void initCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct AnswerSink {
+    std::string* body;
+    std::size_t limit;
+    bool overflowed = false;
+};
+
+size_t collectAnswer(char* data, size_t size, size_t count, void* user)
+{
+    auto* sink = static_cast<AnswerSink*>(user);
+    const size_t bytes = size * count;
+    if (sink->body->size() + bytes > sink->limit) {
+        sink->overflowed = true;
+        return 0;  // makes curl stop the transfer with a write error
+    }
+    sink->body->append(data, bytes);
+    return bytes;
+}
+
+// Adds the extra CA file to the store OpenSSL already filled from the system's bundle, so
+// naming one file trusts more without trusting less.
+CURLcode addExtraCaFile(CURL*, void* sslCtx, void* user)
+{
+    const auto* path = static_cast<const std::string*>(user);
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslCtx));
+    if (!store || X509_STORE_load_file(store, path->c_str()) != 1)
+        return CURLE_SSL_CACERT_BADFILE;
+    return CURLE_OK;
+}
+
+std::string transferError(CURLcode code, const char* detail)
+{
+    std::string text = curl_easy_strerror(code);
+    if (detail && *detail)
+        text += std::string(": ") + detail;
+    return text;
+}
+
+}  // namespace
+
+TZNet::TZNet(const std::string& host) : baseAddress(host)
+{
+    initCurlOnce();
+}
+
+TZNet::~TZNet() = default;
+
+void TZNet::appendHeader(const std::string& name, const std::string& value)
+{
+    headers.emplace_back(name, value);
+}
+
+void TZNet::setVerifyPeer(bool on) { verifyPeer = on; }
+void TZNet::setVerifyHost(bool on) { verifyHost = on; }
+void TZNet::setCaFile(const std::string& path) { caFile = path; }
+void TZNet::setConnectTimeout(long ms) { connectTimeoutMs = ms; }
+void TZNet::setTimeout(long ms) { totalTimeoutMs = ms; }
+void TZNet::setMaxAnswerSize(std::size_t bytes) { maxAnswerBytes = bytes; }
+
+std::string TZNet::urlFor(const std::string& path) const
+{
+    std::string url = baseAddress;
+    const bool pathHasSlash = !path.empty() && path.front() == '/';
+    if (pathHasSlash) {
+        while (!url.empty() && url.back() == '/')
+            url.pop_back();
+    } else if (!path.empty() && (url.empty() || url.back() != '/')) {
+        url += '/';
+    }
+    return url + path;
+}
+
+int TZNet::post(const std::string& path, const std::string& body, std::string& response)
+{
+    response.clear();
+    error.clear();
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        error = "cannot create a transfer";
+        return 0;
+    }
+
+    curl_slist* headerList = nullptr;
+    for (const auto& [name, value] : headers)
+        headerList = curl_slist_append(headerList, (name + ": " + value).c_str());
+    // Without this curl waits for a "100 Continue" before sending larger bodies.
+    headerList = curl_slist_append(headerList, "Expect:");
+
+    const std::string url = urlFor(path);
+    char detail[CURL_ERROR_SIZE] = {0};
+    AnswerSink sink{&response, maxAnswerBytes};
+
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collectAnswer);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, totalTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, verifyPeer ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, verifyHost ? 2L : 0L);
+    if (!caFile.empty()) {
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, addExtraCaFile);
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &caFile);
+    }
+
+    const CURLcode code = curl_easy_perform(curl);
+    long status = 0;
+    if (code == CURLE_OK) {
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        if (status != 200)
+            error = "HTTP " + std::to_string(status);
+    } else {
+        response.clear();
+        error = sink.overflowed
+                    ? "answer larger than " + std::to_string(maxAnswerBytes) + " bytes"
+                    : transferError(code, detail);
+    }
+
+    curl_slist_free_all(headerList);
+    curl_easy_cleanup(curl);
+    return static_cast<int>(status);
+}
+
+}  // namespace TZ_Client

@@ -1,0 +1,241 @@
+#include "Scenes.h"
+
+#include <cstdio>
+
+#include <QApplication>
+#include <QFile>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "Photos.h"
+#include "forms/MenuBarForm.h"
+#include "forms/SettingForm.h"
+#include "forms/dialogs/AboutUsDialog.h"
+#include "forms/dialogs/FloorForm.h"
+#include "forms/dialogs/HelpForm.h"
+#include "forms/dialogs/QuitForm.h"
+#include "forms/dialogs/WeChatForm.h"
+#include "model/ImgBrowserMgr.h"
+#include "theme/SkinMgr.h"
+#include "view/ImageWidget.h"
+
+namespace screenshot {
+
+namespace {
+
+const QPoint kWindowOrigin(20, 20);
+
+QString writePhoto(const QString& path, const QImage& image, const char* format)
+{
+    if (!QFile::exists(path)) {
+        image.save(path, format);
+    }
+    return path;
+}
+
+// The settings window on one of its pages, placed on the screen.
+void settingsPage(Stage& stage, const char* button, const char* focusedBox = nullptr)
+{
+    img::ImgBrowserMgr::instance();
+    auto* form = stage.keep(std::make_unique<SettingForm>());
+    form->move(kWindowOrigin);
+    form->show();
+    QTest::mouseClick(form->findChild<QPushButton*>(button), Qt::LeftButton);
+    if (focusedBox) {
+        form->findChild<QWidget*>(focusedBox)->setFocus();
+    }
+}
+
+// A stand-in picture page: the picture fitted in a view with the previous/next arrows.
+QGraphicsView* pictureView(Stage& stage, const QString& photo)
+{
+    auto* view = static_cast<QGraphicsView*>(stage.keep(std::make_unique<QGraphicsView>()));
+    view->setObjectName("graphicsView");
+    view->resize(760, 480);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scene = new QGraphicsScene(view);
+    scene->addItem(new QGraphicsPixmapItem(
+        QPixmap(photo).scaled(view->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    view->setScene(scene);
+    auto* arrows = new QHBoxLayout(view);
+    auto* previous = new QPushButton(view);
+    previous->setObjectName("pushButton_pro");
+    auto* next = new QPushButton(view);
+    next->setObjectName("pushButton_next");
+    arrows->addWidget(previous);
+    arrows->addStretch();
+    arrows->addWidget(next);
+    SkinMgr::applyStyle(SkinMgr::kGraphicsView, view);
+    view->move(kWindowOrigin);
+    view->show();
+    return view;
+}
+
+void contextMenu(Stage& stage)
+{
+    img::ImgBrowserMgr* manager = img::ImgBrowserMgr::instance();
+    const QString photo = stage.landscapePhoto();
+    manager->addImages({photo});
+    const int id = manager->records().rbegin()->first;
+    QGraphicsView* view = pictureView(stage, photo);
+    waitShown(view);
+    // Made and shown as the picture item does on a right click.
+    auto* menu = new MenuBarForm(id, view, view);
+    menu->move(view->mapToGlobal(QPoint(420, 110)));
+    menu->refreshHints();
+    menu->show();
+    waitShown(menu);
+    // The pointer rests on "save".
+    QWidget* save = menu->findChild<QWidget*>("widget_save");
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(save, &enter);
+}
+
+QWidget* thumbnail(QWidget* parent, const QString& caption)
+{
+    auto* cell = new QWidget(parent);
+    auto* column = new QVBoxLayout(cell);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto* picture = new ImageWidget(cell);
+    picture->setObjectName("widget_image");
+    picture->setFixedSize(150, 100);
+    column->addWidget(picture);
+    auto* label = new QLabel(caption, cell);
+    label->setAlignment(Qt::AlignCenter);
+    column->addWidget(label);
+    return cell;
+}
+
+void thumbnailStrip(Stage& stage)
+{
+    auto* strip = stage.keep(std::make_unique<QWidget>());
+    strip->setStyleSheet("QWidget { background-color: #E6E6E6; }"
+                         "QLabel { font-family: \"Microsoft YaHei\"; font-size: 9pt; color: #666666; }");
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(16, 16, 16, 12);
+    row->setSpacing(16);
+    const QString undecodable = stage.folder() + "/damaged.jpg";
+    QFile damaged(undecodable);
+    damaged.open(QIODevice::WriteOnly);
+    damaged.write("not a picture at all");
+    damaged.close();
+    const struct {
+        QString path;
+        const char* caption;
+        bool rectangle;
+    } cells[] = {
+        {stage.landscapePhoto(), "横向照片", false},
+        {stage.portraitPhoto(), "竖向照片", false},
+        {QString::fromUtf8(img::kMissingPicturePath), "文件不存在", false},
+        {undecodable, "无法显示", false},
+        {stage.landscapePhoto(), "鸟瞰图", true},
+    };
+    std::vector<ImageWidget*> pictures;
+    for (const auto& c : cells) {
+        QWidget* cell = thumbnail(strip, QString::fromUtf8(c.caption));
+        row->addWidget(cell);
+        auto* picture = cell->findChild<ImageWidget*>();
+        picture->setImagePath(c.path, c.rectangle);
+        pictures.push_back(picture);
+    }
+    strip->move(kWindowOrigin);
+    strip->show();
+    waitShown(strip);
+    // The aerial view's thumbnail with the middle third of the picture visible.
+    ImageWidget* aerial = pictures.back();
+    aerial->setViewRect(0, 0, 0, 0, 0.4, 0.45);  // lays out the thumbnail
+    const QRect t = aerial->thumbnailRect();
+    aerial->setViewRect(t.left() + t.width() * 0.35, t.top() + t.height() * 0.3, t.width() * 0.4,
+                        t.height() * 0.45, 0.4, 0.45);
+}
+
+// One information window on its own, placed on the screen.
+template <typename Window>
+Window* placed(Stage& stage, const QSize& size = QSize())
+{
+    auto* window = static_cast<Window*>(stage.keep(std::make_unique<Window>()));
+    if (size.isValid()) {
+        window->resize(size);
+    }
+    window->move(kWindowOrigin);
+    return window;
+}
+
+// The help overlay as the main window lays it over the picture page.
+void helpOverPicture(Stage& stage)
+{
+    auto* page = stage.keep(std::make_unique<QLabel>());
+    auto* picture = static_cast<QLabel*>(page);
+    picture->setPixmap(QPixmap(stage.landscapePhoto())
+                           .scaled(QSize(956, 600), Qt::KeepAspectRatioByExpanding,
+                                   Qt::SmoothTransformation)
+                           .copy(0, 0, 956, 392));
+    picture->setFixedSize(956, 392);
+    picture->move(kWindowOrigin);
+    auto* help = new HelpForm(picture);
+    help->setGeometry(picture->rect());
+}
+
+void quitPrompt(Stage& stage)
+{
+    auto* quit = placed<QuitForm>(stage);
+    quit->prepare(0, 0, 500, 300, true);
+}
+
+}  // namespace
+
+void waitShown(QWidget* window)
+{
+    if (!QTest::qWaitForWindowExposed(window)) {
+        std::fprintf(stderr, "viewer_screenshot: %s never showed\n",
+                     qUtf8Printable(window->objectName()));
+    }
+}
+
+QWidget* Stage::keep(std::unique_ptr<QWidget> window)
+{
+    windows_.push_back(std::move(window));
+    return windows_.back().get();
+}
+
+QString Stage::landscapePhoto()
+{
+    return writePhoto(folder_ + "/landscape.jpg", drawLandscape(QSize(1600, 1000)), "jpg");
+}
+
+QString Stage::portraitPhoto()
+{
+    return writePhoto(folder_ + "/portrait.png", drawPortrait(QSize(900, 1400)), "png");
+}
+
+const std::vector<Scene>& scenes()
+{
+    static const std::vector<Scene> all = {
+        {"settings-convention", "the settings window, viewing options",
+         [](Stage& s) { settingsPage(s, "pushButton_convention"); }},
+        {"settings-format", "the settings window, picture types",
+         [](Stage& s) { settingsPage(s, "pushButton_format"); }},
+        {"settings-shortcut", "the settings window, shortcuts (the save box focused)",
+         [](Stage& s) { settingsPage(s, "pushButton_shortcut", "lineEdit_save"); }},
+        {"context-menu", "the context menu over a picture, the pointer on \"save\"", contextMenu},
+        {"thumbnails", "a strip of thumbnails: landscape, portrait, missing, undecodable, aerial",
+         thumbnailStrip},
+        {"footer", "the strip at the bottom of the main window",
+         [](Stage& s) { placed<FloorForm>(s, QSize(900, 32)); }},
+        {"wechat", "the WeChat window with its QR code", [](Stage& s) { placed<WeChatForm>(s); }},
+        {"help", "the help overlay over a picture", helpOverPicture},
+        {"about", "the about dialog", [](Stage& s) { placed<AboutUsDialog>(s); }},
+        {"quit", "the save-before-closing prompt", quitPrompt},
+    };
+    return all;
+}
+
+}  // namespace screenshot
