@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "Photos.h"
+#include "forms/ListForm.h"
 #include "forms/MenuBarForm.h"
 #include "forms/SettingForm.h"
 #include "forms/dialogs/AboutUsDialog.h"
@@ -157,6 +158,22 @@ void thumbnailStrip(Stage& stage)
                         t.height() * 0.45, 0.4, 0.45);
 }
 
+// The thumbnail column with several pictures, the second one selected.
+void pictureList(Stage& stage)
+{
+    img::ImgBrowserMgr* manager = img::ImgBrowserMgr::instance();
+    const QString longName = stage.folder() + "/holiday-at-the-lake-with-the-whole-family.jpg";
+    QFile::copy(stage.landscapePhoto(), longName);
+    manager->addImages({stage.landscapePhoto(), longName, stage.portraitPhoto(),
+                        stage.folder() + "/gone.png", stage.landscapePhoto()});
+    auto* list = static_cast<ListForm*>(stage.keep(std::make_unique<ListForm>()));
+    list->resize(128, 560);
+    list->move(kWindowOrigin);
+    list->slot_addImage();
+    QTest::qWait(200);  // the first row is selected a moment after adding
+    list->slot_setCurrent(manager->records().rbegin()->first, 0);
+}
+
 // One information window on its own, placed on the screen.
 template <typename Window>
 Window* placed(Stage& stage, const QSize& size = QSize())
@@ -228,6 +245,7 @@ const std::vector<Scene>& scenes()
         {"context-menu", "the context menu over a picture, the pointer on \"save\"", contextMenu},
         {"thumbnails", "a strip of thumbnails: landscape, portrait, missing, undecodable, aerial",
          thumbnailStrip},
+        {"list", "the thumbnail column with five pictures, the second selected", pictureList},
         {"footer", "the strip at the bottom of the main window",
          [](Stage& s) { placed<FloorForm>(s, QSize(900, 32)); }},
         {"wechat", "the WeChat window with its QR code", [](Stage& s) { placed<WeChatForm>(s); }},
