@@ -1,6 +1,6 @@
 # Compiled-in resources whose pictures are drawn as SVG sources in the tree.
 #
-# pictavo_add_resources(<target> NAME <name> QRC <file.qrc> [ART <art.txt>])
+# pictavo_add_resources(<target> NAME <name> QRC <file.qrc> [ART <art.txt>] [GENERATED <path>...])
 #
 # <file.qrc> is the deliverable's one hand-written resource list; every path in it is relative
 # to the .qrc's folder. A path that the art manifest produces is rendered from its SVG at build
@@ -10,15 +10,25 @@
 # Art manifest lines (blank lines and lines starting with # are skipped):
 #   <svg, relative to the manifest>  <path as listed in the .qrc>  [WxH]
 # Without a size the SVG's own size is used; an output ending in .ico is written as an icon.
+#
+# GENERATED names .qrc paths that a custom command of the calling folder writes into the
+# staging folder (pictavo_resource_stage gives it), for art that is not drawn from an SVG.
+function(pictavo_resource_stage name out)
+  set(${out} ${CMAKE_CURRENT_BINARY_DIR}/${name}_resources PARENT_SCOPE)
+endfunction()
+
 function(pictavo_add_resources target)
-  cmake_parse_arguments(R "" "NAME;QRC;ART" "" ${ARGN})
+  cmake_parse_arguments(R "" "NAME;QRC;ART" "GENERATED" ${ARGN})
   get_filename_component(qrc ${R_QRC} ABSOLUTE)
   get_filename_component(qrc_dir ${qrc} DIRECTORY)
-  set(stage ${CMAKE_CURRENT_BINARY_DIR}/${R_NAME}_resources)
+  pictavo_resource_stage(${R_NAME} stage)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${qrc})
 
-  set(rendered "")
+  set(rendered ${R_GENERATED})
   set(staged "")
+  foreach(path IN LISTS R_GENERATED)
+    list(APPEND staged ${stage}/${path})
+  endforeach()
   if(R_ART)
     get_filename_component(art ${R_ART} ABSOLUTE)
     get_filename_component(art_dir ${art} DIRECTORY)

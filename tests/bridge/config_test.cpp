@@ -186,6 +186,39 @@ TEST_F(ConfigTest, DestructorSavesChanges)
     EXPECT_EQ(readFile(path_), std::string(kHeader) + "wheelIsZoom : true\n");
 }
 
+// A remembered folder name with a line break must not smuggle entries (such as the debug
+// code word) into the file that the next start obeys.
+TEST_F(ConfigTest, LineBreaksAreRefusedAndStoreNothing)
+{
+    const std::string old = std::string(kHeader) + "last_path : /pictures\n";
+    writeFile(path_, old);
+    struct Case {
+        const char* key;
+        const char* value;
+    };
+    const std::vector<Case> cases = {
+        {"last_path", "/tmp/x\ndebug : quorbindle"},
+        {"last_path", "/tmp/x\rdebug : quorbindle"},
+        {"last_path", "\n"},
+        {"debug : quorbindle\nlast_path", "/tmp"},
+        {"new\r", "v"},
+    };
+    {
+        bg::Config config(path_.c_str());
+        for (const Case& c : cases) {
+            EXPECT_FALSE(config.set(c.key, c.value)) << c.key << " = " << c.value;
+        }
+        // An absent key is not initialised with such a value either.
+        EXPECT_STREQ(config.getOrInit("fresh", "a\nb"), "a\nb");
+        EXPECT_FALSE(config.has("fresh"));
+        EXPECT_STREQ(config.get("last_path", ""), "/pictures");
+        EXPECT_EQ(config.count(), 1);
+        EXPECT_TRUE(config.save());
+    }
+    EXPECT_EQ(readFile(path_), old);
+    EXPECT_FALSE(bg::Config(path_.c_str()).isDebug());
+}
+
 TEST_F(ConfigTest, FailedSaveLeavesTheOldFileAndStaysUnsaved)
 {
     const std::string old = std::string(kHeader) + "keep : me\n";

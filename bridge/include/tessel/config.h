@@ -18,7 +18,8 @@ public:
 
     ~Abstract_Config() override;
 
-    /// A null `value` erases the key.
+    /// A null `value` erases the key. A key or value holding a line break (CR or LF) is
+    /// refused with false and nothing stored: the file keeps one entry per line.
     virtual bool set(const char* key, const char* value) = 0;
     /// True when an entry was removed.
     virtual bool erase(const char* key) = 0;
@@ -26,7 +27,8 @@ public:
     virtual bool get(const char* key, char* out, int size) = 0;
     /// The stored value (valid until the key changes), or `def` when absent.
     virtual const char* get(const char* key, const char* def) = 0;
-    /// As get(key, def), but an absent key is first stored with `def`.
+    /// As get(key, def), but an absent key is first stored with `def` (unless set would
+    /// refuse it).
     virtual const char* getOrInit(const char* key, const char* def) = 0;
     virtual bool has(const char* key) = 0;
     /// Writes the file when anything changed; false when the write failed (the store then

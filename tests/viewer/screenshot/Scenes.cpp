@@ -14,8 +14,14 @@
 #include <QVBoxLayout>
 
 #include "Photos.h"
+#include "forms/ListForm.h"
 #include "forms/MenuBarForm.h"
 #include "forms/SettingForm.h"
+#include "forms/dialogs/AboutUsDialog.h"
+#include "forms/dialogs/FloorForm.h"
+#include "forms/dialogs/HelpForm.h"
+#include "forms/dialogs/QuitForm.h"
+#include "forms/dialogs/WeChatForm.h"
 #include "model/ImgBrowserMgr.h"
 #include "theme/SkinMgr.h"
 #include "view/ImageWidget.h"
@@ -152,6 +158,55 @@ void thumbnailStrip(Stage& stage)
                         t.height() * 0.45, 0.4, 0.45);
 }
 
+// The thumbnail column with several pictures, the second one selected.
+void pictureList(Stage& stage)
+{
+    img::ImgBrowserMgr* manager = img::ImgBrowserMgr::instance();
+    const QString longName = stage.folder() + "/holiday-at-the-lake-with-the-whole-family.jpg";
+    QFile::copy(stage.landscapePhoto(), longName);
+    manager->addImages({stage.landscapePhoto(), longName, stage.portraitPhoto(),
+                        stage.folder() + "/gone.png", stage.landscapePhoto()});
+    auto* list = static_cast<ListForm*>(stage.keep(std::make_unique<ListForm>()));
+    list->resize(128, 560);
+    list->move(kWindowOrigin);
+    list->slot_addImage();
+    QTest::qWait(200);  // the first row is selected a moment after adding
+    list->slot_setCurrent(manager->records().rbegin()->first, 0);
+}
+
+// One information window on its own, placed on the screen.
+template <typename Window>
+Window* placed(Stage& stage, const QSize& size = QSize())
+{
+    auto* window = static_cast<Window*>(stage.keep(std::make_unique<Window>()));
+    if (size.isValid()) {
+        window->resize(size);
+    }
+    window->move(kWindowOrigin);
+    return window;
+}
+
+// The help overlay as the main window lays it over the picture page.
+void helpOverPicture(Stage& stage)
+{
+    auto* page = stage.keep(std::make_unique<QLabel>());
+    auto* picture = static_cast<QLabel*>(page);
+    picture->setPixmap(QPixmap(stage.landscapePhoto())
+                           .scaled(QSize(956, 600), Qt::KeepAspectRatioByExpanding,
+                                   Qt::SmoothTransformation)
+                           .copy(0, 0, 956, 392));
+    picture->setFixedSize(956, 392);
+    picture->move(kWindowOrigin);
+    auto* help = new HelpForm(picture);
+    help->setGeometry(picture->rect());
+}
+
+void quitPrompt(Stage& stage)
+{
+    auto* quit = placed<QuitForm>(stage);
+    quit->prepare(0, 0, 500, 300, true);
+}
+
 }  // namespace
 
 void waitShown(QWidget* window)
@@ -190,6 +245,13 @@ const std::vector<Scene>& scenes()
         {"context-menu", "the context menu over a picture, the pointer on \"save\"", contextMenu},
         {"thumbnails", "a strip of thumbnails: landscape, portrait, missing, undecodable, aerial",
          thumbnailStrip},
+        {"list", "the thumbnail column with five pictures, the second selected", pictureList},
+        {"footer", "the strip at the bottom of the main window",
+         [](Stage& s) { placed<FloorForm>(s, QSize(900, 32)); }},
+        {"wechat", "the WeChat window with its QR code", [](Stage& s) { placed<WeChatForm>(s); }},
+        {"help", "the help overlay over a picture", helpOverPicture},
+        {"about", "the about dialog", [](Stage& s) { placed<AboutUsDialog>(s); }},
+        {"quit", "the save-before-closing prompt", quitPrompt},
     };
     return all;
 }

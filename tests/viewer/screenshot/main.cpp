@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "Scenes.h"
+#include "app/Identity.h"
 #include "app/Resources.h"
 #include "tessel/bridge.h"
 
@@ -111,6 +112,7 @@ int main(int argc, char** argv)
     }
     bg::SetConfigLogDir(folder.constData());
     bg::InitBridge(argc, argv);
+    viewer::identity::publish();
     int result = 1;
     {
         QApplication app(argc, argv);

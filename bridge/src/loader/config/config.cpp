@@ -13,6 +13,13 @@ namespace bg {
 namespace {
 constexpr const char* kDebugKey = "debug";
 constexpr const char* kDebugCodeWord = "quorbindle";
+
+// The file holds one entry per line and has no escaping: a line break inside a key or a value
+// would end the entry early and turn the rest into entries of its own on the next load.
+bool holdsLineBreak(const char* text)
+{
+    return text && std::strpbrk(text, "\r\n") != nullptr;
+}
 }  // namespace
 
 Abstract_Config::~Abstract_Config() = default;
@@ -50,10 +57,10 @@ void Config::load()
 // of the library.
 bool Config::set(const char* key, const char* value)
 {
+    if (!key || holdsLineBreak(key) || holdsLineBreak(value))
+        return false;
     if (registryMode())
         return regSet(key, value);
-    if (!key)
-        return false;
     std::lock_guard<std::mutex> guard(lock);
     return setLocked(key, value);
 }
@@ -123,6 +130,8 @@ const char* Config::getOrInit(const char* key, const char* def)
         return regGetOrInit(key, def);
     if (!key)
         return def;
+    if (holdsLineBreak(key) || holdsLineBreak(def))
+        return get(key, def);
     // One lock for the look-up and the insert, so two threads cannot both initialise.
     std::lock_guard<std::mutex> guard(lock);
     const auto it = entries.find(key);

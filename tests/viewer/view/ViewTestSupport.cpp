@@ -1,0 +1,120 @@
+#include "ViewTestSupport.h"
+
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QPainter>
+#include <QTest>
+
+#include "model/ImgBrowserMgr.h"
+#include "view/ImageShowForm.h"
+
+namespace view_test {
+
+namespace {
+
+constexpr int kPollMs = 10;
+constexpr uid_t kNobody = 65534;
+
+QMessageBox* openMessageBox()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box && box->isVisible()) {
+            return box;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+BoxAnswers::BoxAnswers(const QStringList& answers) : answers_(answers)
+{
+    timer_.setInterval(kPollMs);
+    connect(&timer_, &QTimer::timeout, this, &BoxAnswers::poll);
+    timer_.start();
+}
+
+void BoxAnswers::poll()
+{
+    QMessageBox* box = openMessageBox();
+    if (!box) {
+        return;
+    }
+    titles_ << box->windowTitle();
+    texts_ << box->text();
+    const QString answer = answers_.isEmpty() ? QString() : answers_.takeFirst();
+    QAbstractButton* chosen = box->escapeButton();
+    for (QAbstractButton* button : box->buttons()) {
+        if (!answer.isEmpty() && button->text() == answer) {
+            chosen = button;
+        }
+    }
+    if (!chosen && !box->buttons().isEmpty()) {
+        chosen = box->buttons().first();
+    }
+    if (chosen) {
+        chosen->click();
+    } else {
+        box->done(0);
+    }
+}
+
+Unprivileged::Unprivileged()
+{
+    // The real user changes too: access() answers for the real user, not the effective one.
+    // The saved user stays root, so the destructor can return.
+    if (geteuid() == 0) {
+        dropped_ = setresuid(kNobody, kNobody, 0) == 0;
+    }
+}
+
+Unprivileged::~Unprivileged()
+{
+    if (dropped_ && setresuid(0, 0, 0) != 0) {
+        qFatal("cannot return to the test's own user");
+    }
+}
+
+std::unique_ptr<ImageShowForm> shownForm(int width, int height)
+{
+    auto form = std::make_unique<ImageShowForm>();
+    form->resize(width, height);
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get())) {
+        qFatal("the image show form never showed");
+    }
+    return form;
+}
+
+int addPicture(const QString& path)
+{
+    img::ImgBrowserMgr* manager = img::ImgBrowserMgr::instance();
+    manager->addImages({path});
+    return manager->records().rbegin()->first;
+}
+
+QImage quarteredPicture(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    const int w = width / 2;
+    const int h = height / 2;
+    painter.fillRect(0, 0, w, h, QColor(255, 0, 0));
+    painter.fillRect(w, 0, width - w, h, QColor(0, 255, 0));
+    painter.fillRect(0, h, w, height - h, QColor(0, 0, 255));
+    painter.fillRect(w, h, width - w, height - h, QColor(255, 255, 0));
+    return picture;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace view_test

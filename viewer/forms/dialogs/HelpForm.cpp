@@ -1,0 +1,63 @@
+#include "forms/dialogs/HelpForm.h"
+
+#include <QFile>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPainter>
+
+#include "theme/SkinMgr.h"
+#include "ui_HelpForm.h"
+
+namespace {
+
+const QColor kShade(20, 20, 20, 110);
+const char* const kHelpPicture = ":/themes/brown/other/help.png";
+
+// The sheet as written, before the theme's DPI-scaled copy replaces it.
+QString readOwnSheet()
+{
+    const QString path = SkinMgr::stylePath(SkinMgr::kHelp);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        QMessageBox::information(nullptr, QStringLiteral("open qss failed: %1").arg(path),
+                                 QStringLiteral("确定"));
+        return QString();
+    }
+    return QString::fromUtf8(file.readAll());
+}
+
+}  // namespace
+
+HelpForm::HelpForm(QWidget* parent)
+    : QWidget(parent), ui(new Ui::HelpForm), sheet_(QString::fromLatin1(kHelpPicture))
+{
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    connect(ui->pushButton_close, &QPushButton::clicked, this, &QWidget::close);
+    setStyleSheet(readOwnSheet());
+    SkinMgr::applyStyle(SkinMgr::kHelp, this);
+}
+
+HelpForm::~HelpForm() = default;
+
+void HelpForm::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), kShade);
+    if (!sheet_.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(rect(), sheet_, sheet_.rect());
+    }
+    painter.end();
+    QWidget::paintEvent(event);
+}
+
+void HelpForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,19 @@
+#include "forms/dialogs/WeChatForm.h"
+
+#include <QIcon>
+
+#include "theme/SkinMgr.h"
+#include "theme/WindowFrame.h"
+#include "ui_WeChatForm.h"
+
+WeChatForm::WeChatForm(QWidget* parent) : QWidget(parent), ui(new Ui::WeChatForm)
+{
+    ui->setupUi(this);
+    setAttribute(Qt::WA_StyledBackground);
+    setWindowTitle(QStringLiteral("微信公众号"));
+    setWindowIcon(QIcon(QStringLiteral(":/themes/brown/logo.png")));
+    viewer::requestChildFrame(this);
+    SkinMgr::applyStyle(SkinMgr::kWeChat, this);
+}
+
+WeChatForm::~WeChatForm() = default;

@@ -1,0 +1,271 @@
+#include "view/ImageItem.h"
+
+#include <algorithm>
+
+#include <QCursor>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
+#include <QImageReader>
+#include <QMovie>
+#include <QPainter>
+
+#include "model/ImageRecord.h"
+#include "model/ImgBrowserMgr.h"
+
+namespace {
+
+// How much of the picture, in scene units, dragging must leave inside the view.
+constexpr double kKeepVisible = 50.0;
+
+// Only this exact extension animates: "x.GIF" is shown as its first frame.
+bool isAnimatedName(const QString& path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('.')) + 1).simplified() == QLatin1String("gif");
+}
+
+// An animation decodes its frames outside the picture loader, so its size is checked here.
+bool animationWithinBudget(const QString& path)
+{
+    const QSize size = QImageReader(path).size();
+    return size.isValid() && !size.isEmpty()
+           && qint64(size.width()) * size.height() <= viewer::kPixelBudget;
+}
+
+QString recordPath(int id)
+{
+    const img::ImageRecord* record = img::ImgBrowserMgr::instance()->record(id);
+    return record ? record->path() : QString();
+}
+
+}  // namespace
+
+ImageItem::ImageItem(int id, QGraphicsView* view, QGraphicsItem* parent)
+    : QGraphicsObject(parent), id_(id), view_(view)
+{
+    load(recordPath(id));
+    setFlags(ItemIsMovable | ItemIsSelectable | ItemIsFocusable);
+    setAcceptDrops(true);
+    setCursor(Qt::OpenHandCursor);
+}
+
+ImageItem::~ImageItem() = default;
+
+void ImageItem::load(const QString& path)
+{
+    if (isAnimatedName(path) && startAnimation(path)) {
+        return;
+    }
+    showPicture(viewer::loadPicture(path), path);
+}
+
+void ImageItem::showPicture(const viewer::Picture& picture, const QString& path)
+{
+    movie_.reset();
+    sourcePath_ = path;
+    if (!picture.decoded()) {
+        showErrorPicture(path);
+        return;
+    }
+    content_ = path == QLatin1String(img::kMissingPicturePath) ? Content::Placeholder
+                                                               : Content::Picture;
+    setPixmap(QPixmap::fromImage(picture.image));
+}
+
+bool ImageItem::startAnimation(const QString& path)
+{
+    if (!animationWithinBudget(path)) {
+        return false;
+    }
+    auto movie = std::make_unique<QMovie>(path);
+    if (!movie->isValid()) {
+        return false;
+    }
+    movie->start();  // reads the first frame at once
+    if (movie->currentImage().isNull()) {
+        return false;
+    }
+    setPixmap(QPixmap());
+    sourcePath_ = path;
+    content_ = Content::Animation;
+    movie_ = std::move(movie);
+    connect(movie_.get(), &QMovie::frameChanged, this, &ImageItem::frameChanged);
+    frameChanged();
+    return true;
+}
+
+void ImageItem::showErrorPicture(const QString& path)
+{
+    sourcePath_ = path;
+    content_ = path == QLatin1String(img::kMissingPicturePath) ? Content::Placeholder
+                                                               : Content::ErrorPicture;
+    setPixmap(QPixmap::fromImage(viewer::errorPicture()));
+}
+
+void ImageItem::setPixmap(QPixmap pixmap)
+{
+    prepareGeometryChange();
+    pixmap_ = std::move(pixmap);
+    frameSize_ = QSize();
+    update();
+}
+
+void ImageItem::frameChanged()
+{
+    const QSize size = movie_->currentImage().size();
+    if (size != frameSize_) {
+        prepareGeometryChange();
+        frameSize_ = size;
+    }
+    update();
+}
+
+void ImageItem::reloadFrom(const QString& path)
+{
+    load(path);
+}
+
+void ImageItem::reloadRecord()
+{
+    load(recordPath(id_));
+}
+
+QSize ImageItem::pictureSize() const
+{
+    if (!pixmap_.isNull()) {
+        return pixmap_.size();
+    }
+    return movie_ ? frameSize_ : QSize();
+}
+
+qint64 ImageItem::pictureBytes() const
+{
+    return pixmap_.isNull() ? 0 : qint64(pixmap_.width()) * pixmap_.height() * pixmap_.depth() / 8;
+}
+
+void ImageItem::releasePicture()
+{
+    if (!movie_ && !pixmap_.isNull()) {
+        // The geometry stays: the item is not in a scene while its picture is away.
+        pixmap_ = QPixmap();
+    }
+}
+
+void ImageItem::ensurePicture()
+{
+    if (!holdsPicture()) {
+        load(sourcePath_);
+    }
+}
+
+QRectF ImageItem::boundingRect() const
+{
+    const QSize size = pictureSize();
+    if (!size.isValid()) {
+        return QRectF();
+    }
+    return QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height());
+}
+
+void ImageItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!pixmap_.isNull()) {
+        painter->drawPixmap(-pixmap_.width() / 2, -pixmap_.height() / 2, pixmap_);
+    } else if (movie_) {
+        const QImage frame = movie_->currentImage();
+        painter->drawImage(-frame.width() / 2, -frame.height() / 2, frame);
+    }
+}
+
+QSizeF ImageItem::turnedSize() const
+{
+    QSize size = pictureSize();
+    if (!size.isValid()) {
+        size = QSize(1, 1);
+    }
+    const int angle = int(rotation()) % 180;
+    if (!movie_ && angle != 0) {
+        size.transpose();
+    }
+    // An empty axis would divide the fit by zero.
+    return QSizeF(std::max(size.width(), 1), std::max(size.height(), 1));
+}
+
+QRectF ImageItem::visibleSceneRect() const
+{
+    if (!view_) {
+        return QRectF();
+    }
+    const QSize viewport = view_->viewport()->size();
+    return view_->mapToScene(QRect(0, 0, viewport.width() - 1, viewport.height() - 1))
+        .boundingRect();
+}
+
+void ImageItem::slot_setQGraphicsViewWH(bool dest, int nwidth, int nheight, bool oneImage)
+{
+    if (!oneImage) {
+        fitMode_ = dest;
+    }
+    const QSizeF size = turnedSize();
+    fitScale_ = std::min(nwidth / size.width(), nheight / size.height());
+    const QRectF visible = visibleSceneRect();
+    const QPointF centre(int(visible.center().x()), int(visible.center().y()));
+    if (fitMode_) {
+        setScale(fitScale_);
+        setPos(centre);
+        return;
+    }
+    setScale(1.0);
+    const bool longPicture = !isAnimated() && img::ImgBrowserMgr::instance()->isLongImage()
+                             && nheight < size.height();
+    if (longPicture) {
+        moveBy(0, visible.top() - sceneBoundingRect().top());
+        return;
+    }
+    setPos(centre);
+}
+
+void ImageItem::slot_setQGraphicsViewWH(bool dest, int nwidth, int nheight)
+{
+    slot_setQGraphicsViewWH(dest, nwidth, nheight, false);
+}
+
+void ImageItem::slot_moveItem()
+{
+    const QRectF picture = sceneBoundingRect();
+    const QRectF visible = visibleSceneRect();
+    double dx = 0;
+    if (visible.left() > picture.right() - kKeepVisible) {
+        dx = visible.left() - (picture.right() - kKeepVisible);
+    } else if (picture.left() + kKeepVisible > visible.right()) {
+        dx = -((picture.left() + kKeepVisible) - visible.right());
+    }
+    double dy = 0;
+    if (visible.top() > picture.bottom() - kKeepVisible) {
+        dy = visible.top() - (picture.bottom() - kKeepVisible);
+    } else if (picture.top() + kKeepVisible > visible.bottom()) {
+        dy = -((picture.top() + kKeepVisible) - visible.bottom());
+    }
+    moveBy(dx, dy);
+    emit sig_aerialView(QString(), false);
+}
+
+void ImageItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    setCursor(Qt::ClosedHandCursor);
+    QGraphicsObject::mousePressEvent(event);
+    event->accept();
+}
+
+void ImageItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    emit sig_aerialView(QString(), false);
+    QGraphicsObject::mouseMoveEvent(event);
+}
+
+void ImageItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    setCursor(Qt::OpenHandCursor);
+    slot_moveItem();
+    QGraphicsObject::mouseReleaseEvent(event);
+}

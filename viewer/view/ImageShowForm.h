@@ -1,0 +1,112 @@
+#pragma once
+
+#include <memory>
+
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "view/ItemCache.h"
+
+class GraphicsScene;
+class GraphicsView;
+class ImageItem;
+
+namespace Ui {
+class ImageShowForm;
+}
+
+/// The picture page: shows one picture of the browser manager's table through the view,
+/// keeps one item per picture, and carries out what a person does with it: zoom, rotate,
+/// fit or original size, previous/next (through the table, or through the picture's folder
+/// when only one picture is open), save, save as, remove, share and open its folder. What it
+/// reports goes out as signals; only the save questions and results are its own boxes.
+class ImageShowForm : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ImageShowForm(QWidget* parent = nullptr);
+    ~ImageShowForm() override;
+
+    /// Shows picture `id` of the table, fitted to the window or at original size.
+    void showImage(int id, bool fit);
+
+    /// The neighbour of `path` in its folder, by name, wrapping around; empty when there is
+    /// none. When the folder holds only this picture, says so through sig_endOrBegin.
+    QString adjacentImage(const QString& path, bool next);
+
+    /// The shown picture at its own resolution, turned by `rotation` degrees (a multiple of
+    /// 90); null when there is nothing of the person's to render (none shown, unreadable,
+    /// animated).
+    QImage renderImage(int rotation) const;
+
+    int currentId() const { return currentId_; }
+    /// The angle the shown picture is turned by, 0, 90, 180 or 270; not yet saved.
+    int rotation() const { return rotation_; }
+    ImageItem* currentItem() const { return currentItem_; }
+    GraphicsView* view() const;
+    GraphicsScene* scene() const { return scene_; }
+    ItemCache& itemCache() { return cache_; }
+
+signals:
+    void sig_proOrNext(int id, int wrap);
+    void sig_full();
+    void sig_setTop();
+    void sig_add();
+    void sig_srcSize(bool dest, int width, int height);
+    void sig_scaling(bool isScaling, QString scaling);
+    void sig_share(bool show);
+    void sig_badImage();
+    void sig_addImage();
+    void sig_endOrBegin(QString msg);
+    void sig_saveUpdate();
+    void sig_showQuit(bool showQuit, bool showCtrl);
+
+public slots:
+    void slot_zoom(bool amplification);
+    void slot_rotate(bool left);
+    /// Saves the shown picture over its file as PNG, asking first unless `quit`. True when
+    /// the picture was written, or when there is nothing to write (none shown, unreadable,
+    /// animated, or unrotated while quitting); false when it was declined or failed.
+    bool slot_save(bool quit);
+    void slot_save();
+    /// Saves the shown picture as PNG to `url`, asking before replacing another file.
+    void slot_saveAs(QString url);
+    void slot_delete();
+    void slot_openUrl();
+    void slot_src();
+    void slot_srcSize(bool dest);
+    void slot_isFullScreen(bool isFull);
+    void slot_leftPro();
+    void slot_rightNext();
+    void slot_moveImage(double scaling_x, double scaling_y);
+    void slot_share();
+    void slot_scaling(bool isScaling, QString scaling);
+    void slot_aerialView(QString scaling, bool show);
+    void slot_aerialView(QString scaling);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void setUpScene();
+    ImageItem* createItem(int id);
+    void placeShown(bool fit, bool keepFitMode);
+    void resetRotation();
+    void walk(bool next);
+    void walkFolder(bool next);
+    void walkTable(bool next);
+    /// Why the shown picture cannot be saved or shared, or empty when it can.
+    QString refusal(const QString& unreadable, const QString& animated) const;
+    bool writeTo(const QString& target);
+    void renderThumbnail();
+
+    std::unique_ptr<Ui::ImageShowForm> ui;
+    GraphicsScene* scene_ = nullptr;
+    ItemCache cache_;
+    ImageItem* currentItem_ = nullptr;
+    int currentId_ = -1;
+    int rotation_ = 0;
+    QImage thumbnail_;
+};
