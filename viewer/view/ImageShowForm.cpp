@@ -328,9 +328,11 @@ QImage ImageShowForm::renderImage(int rotation) const
         || currentItem_->pixmap().isNull()) {
         return QImage();
     }
-    // Transparent 32-bit ARGB, whatever the picture's own format.
-    return turned(currentItem_->pixmap().toImage(), rotation)
-        .convertToFormat(QImage::Format_ARGB32);
+    // 32-bit pixels; an opaque picture leaves out the alpha channel, which would only make
+    // its PNG larger and slower to write.
+    const QImage picture = currentItem_->pixmap().toImage();
+    return turned(picture, rotation)
+        .convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 }
 
 void ImageShowForm::renderThumbnail()

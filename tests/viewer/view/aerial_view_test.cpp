@@ -1,6 +1,7 @@
 // The aerial view: when it shows, its switch, where its rectangle lies, how clicks and drags
 // in it move the picture; and the picture's context menu.
 #include <QApplication>
+#include <QDir>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -28,7 +29,11 @@ namespace {
 class AerialViewTest : public ::testing::Test {
 protected:
     void SetUp() override { viewer_test::resetManager(); }
-    void TearDown() override { viewer_test::resetManager(); }
+    void TearDown() override
+    {
+        viewer_test::resetManager();
+        QDir(folder_).removeRecursively();
+    }
 
     // A picture larger than the window, shown at original size.
     std::unique_ptr<ImageShowForm> zoomedForm()

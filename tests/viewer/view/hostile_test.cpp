@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QtEndian>
 
@@ -106,6 +107,7 @@ TEST(HostilePicture, HugeClaimsAreRefusedWithoutTakingMemory)
         EXPECT_EQ(view_test::fileBytes(path), c.bytes) << c.name << " was written over";
     }
     EXPECT_LT(peakMemoryKiB() - baseline, kAllowedGrowthKiB);
+    QDir(folder).removeRecursively();
 }
 
 }  // namespace

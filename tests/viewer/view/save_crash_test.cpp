@@ -3,6 +3,7 @@
 #include <csignal>
 #include <random>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -17,7 +18,7 @@
 namespace {
 
 constexpr int kKills = 12;
-const QSize kPictureSize(2400, 1600);
+const QSize kPictureSize(1600, 1000);
 
 // Noise compresses badly, so each save writes megabytes and takes a while.
 QImage noisyPicture(const QSize& size)
@@ -68,7 +69,7 @@ TEST(SaveCrash, AKilledSaveLeavesTheOldOrTheNewFile)
             output += child.readAllStandardOutput();
         }
         ASSERT_TRUE(output.contains("saving")) << "the child never started saving";
-        const int delayMs = std::uniform_int_distribution<int>(0, 1500)(random);
+        const int delayMs = std::uniform_int_distribution<int>(0, 2500)(random);
         child.waitForReadyRead(delayMs);
         QThread::msleep(std::uniform_int_distribution<int>(0, 50)(random));
         ::kill(pid_t(child.processId()), SIGKILL);
@@ -88,6 +89,7 @@ TEST(SaveCrash, AKilledSaveLeavesTheOldOrTheNewFile)
     }
     // The kills must have hit saves in progress, or nothing was shown.
     EXPECT_GE(killedWhileSaving, kKills / 3);
+    QDir(folder).removeRecursively();
 }
 
 }  // namespace
