@@ -1,0 +1,239 @@
+#include "frameless/frameless_widget_helper.h"
+
+#include <QEvent>
+#include <QLayout>
+#include <QMainWindow>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "frameless/frame_back_widget.h"
+#include "title/frameless_title_widget.h"
+
+namespace {
+
+// The caption strip reaches this far below the title bar.
+constexpr int kCaptionBelowBar = 6;
+constexpr int kBorderMargin = 1;
+// A dialog's framed content carries this object name.
+constexpr const char* kDialogContentName = "top_childWidget";
+
+QVBoxLayout* newBackLayout(FrameBackWidget* back)
+{
+    auto* layout = new QVBoxLayout(back);
+    layout->setContentsMargins(kBorderMargin, kBorderMargin, kBorderMargin, kBorderMargin);
+    layout->setSpacing(0);
+    return layout;
+}
+
+bool isVerticalBox(QLayout* layout)
+{
+    auto* box = qobject_cast<QBoxLayout*>(layout);
+    return box != nullptr && box->direction() == QBoxLayout::TopToBottom;
+}
+
+}  // namespace
+
+FramelessWidgetHelper::FramelessWidgetHelper(QWidget* widget, const QString& style)
+    : BasicFramelessHelper(widget), style_(style)
+{
+    const bool mainWindow = isMainWindow();
+    title_ = new FrameLessTitleWidget(style, mainWindow, nullptr);
+    titleBarWanted_ = title_->isTitleBarWanted();
+
+    // Changing the flags of a shown window hides it; show it again afterwards.
+    const bool wasVisible = widget->isVisible();
+    widget->setWindowFlags(widget->windowFlags() | Qt::FramelessWindowHint);
+    if (mainWindow)
+        frameMainWindow(static_cast<QMainWindow*>(widget));
+    else if (widget->layout() != nullptr)
+        frameLayout();
+    else
+        unplacedTitle_.reset(title_);
+
+    setTitleHeight(title_->height());
+    addTitleObjects(title_->allObject());
+    if (title_->titleText().isEmpty())
+        title_->setTitleText(widget->windowTitle());
+
+    connect(title_, &FrameLessTitleWidget::sigCloseClicked, this, &FramelessWidgetHelper::slot_close);
+    connect(title_, &FrameLessTitleWidget::sigShowMax, this, &FramelessWidgetHelper::slot_showMax);
+    connect(title_, &FrameLessTitleWidget::sigShowMin, this, &FramelessWidgetHelper::slot_min);
+
+    // The filter stays for the window's whole life: the bar follows every later change of
+    // state, and a recreated native window is registered again.
+    widget->installEventFilter(this);
+    setResizable(widget->minimumSize() != widget->maximumSize());
+    if (widget->windowHandle() != nullptr)
+        attachWindow(widget->windowHandle());
+    if (wasVisible)
+        widget->show();
+    followWindowState();
+}
+
+FramelessWidgetHelper::~FramelessWidgetHelper() = default;
+
+void FramelessWidgetHelper::frameMainWindow(QMainWindow* window)
+{
+    // Taken out first: setCentralWidget deletes a central widget that is still in place.
+    QWidget* content = window->takeCentralWidget();
+    back_ = new FrameBackWidget(window);
+    QVBoxLayout* layout = newBackLayout(back_);
+    layout->addWidget(title_);
+    if (content != nullptr)
+        layout->addWidget(content);
+    window->setCentralWidget(back_);
+}
+
+void FramelessWidgetHelper::frameLayout()
+{
+    QLayout* outer = widget_->layout();
+    QWidget* content = widget_->findChild<QWidget*>(QLatin1String(kDialogContentName));
+    if (content != nullptr)
+        outer->removeWidget(content);
+    back_ = new FrameBackWidget(widget_);
+    QVBoxLayout* layout = newBackLayout(back_);
+    layout->addWidget(title_);
+    if (content != nullptr)
+        layout->addWidget(content);
+    outer->setContentsMargins(0, 0, 0, 0);
+    // Without a framed content widget the bar still belongs on top of what the window shows.
+    if (content == nullptr && isVerticalBox(outer))
+        static_cast<QBoxLayout*>(outer)->insertWidget(0, back_);
+    else
+        outer->addWidget(back_);
+}
+
+bool FramelessWidgetHelper::isMainWindow() const
+{
+    return qobject_cast<QMainWindow*>(widget_) != nullptr;
+}
+
+void FramelessWidgetHelper::setTitleBarVisible(bool visible)
+{
+    titleBarWanted_ = visible;
+    title_->setVisible(visible && !fullScreen_ && !unplacedTitle_);
+}
+
+void FramelessWidgetHelper::setTitleHeight(int height)
+{
+    title_->setTitleHeight(height);
+    BasicFramelessHelper::setTitleHeight(height + kCaptionBelowBar);
+}
+
+void FramelessWidgetHelper::setHeaderText(const QString& text)
+{
+    title_->setHeaderText(text);
+}
+
+void FramelessWidgetHelper::setFullScreen(bool full)
+{
+    fullScreen_ = full;
+    if (!unplacedTitle_)
+        title_->setVisible(!full && titleBarWanted_);
+    BasicFramelessHelper::setTitleHeight(full ? 0 : title_->height() + kCaptionBelowBar);
+    if (back_ != nullptr)
+        back_->setFullScreen(full);
+}
+
+bool FramelessWidgetHelper::isCustomLogin() const
+{
+    return title_->isCustomLogin();
+}
+
+FrameLessTitleWidget* FramelessWidgetHelper::titleBar() const
+{
+    return title_;
+}
+
+FrameBackWidget* FramelessWidgetHelper::backWidget() const
+{
+    return back_;
+}
+
+bool FramelessWidgetHelper::isCaption(int x, int y)
+{
+    if (titleObjects().isEmpty())
+        return true;
+    // A title object keeps its clicks, and so do the widgets inside it.
+    for (QWidget* child = widget_->childAt(x, y); child != nullptr && child != widget_;
+         child = child->parentWidget()) {
+        if (isTitleObject(child))
+            return false;
+    }
+    return true;
+}
+
+bool FramelessWidgetHelper::isTitleObject(QObject* object) const
+{
+    // Pointers from the style are only compared, never followed.
+    return titleObjects().contains(object);
+}
+
+void FramelessWidgetHelper::setMaximizable(bool maximizable)
+{
+    BasicFramelessHelper::setMaximizable(maximizable);
+    title_->setMaximizeAllowed(maximizable);
+}
+
+void FramelessWidgetHelper::setMinimable(bool minimable)
+{
+    BasicFramelessHelper::setMinimable(minimable);
+    title_->setMinimizeAllowed(minimable);
+}
+
+void FramelessWidgetHelper::slot_close()
+{
+    widget_->close();
+}
+
+void FramelessWidgetHelper::slot_min()
+{
+    widget_->showMinimized();
+}
+
+void FramelessWidgetHelper::slot_showMax(bool maximized)
+{
+    if (maximized)
+        widget_->showMaximized();
+    else
+        widget_->showNormal();
+}
+
+void FramelessWidgetHelper::slot_maxWindow(bool maximized)
+{
+    title_->slot_maxWindow(maximized);
+}
+
+void FramelessWidgetHelper::slot_setUserName(const QString& name, bool highlighted)
+{
+    title_->setUserName(name, highlighted);
+}
+
+bool FramelessWidgetHelper::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == widget_) {
+        switch (event->type()) {
+        case QEvent::WinIdChange:
+            attachWindow(widget_->windowHandle());
+            followWindowState();
+            break;
+        case QEvent::WindowStateChange:
+        case QEvent::Show:
+            followWindowState();
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void FramelessWidgetHelper::followWindowState()
+{
+    // Being the active window is not a size state.
+    const Qt::WindowStates state = widget_->windowState() & ~Qt::WindowActive;
+    if (state == Qt::WindowMaximized)
+        title_->slot_maxWindow(true);
+    else if (state == Qt::WindowNoState)
+        title_->slot_maxWindow(false);
+}

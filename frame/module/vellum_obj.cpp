@@ -1,0 +1,215 @@
+#include "module/vellum_obj.h"
+
+#include <cstring>
+
+#include "frameless/frameless_widget_helper.h"
+#include "module/module_vellum.h"
+#include "module/vellum_log.h"
+#include "tessel/datas.h"
+#include "title/frameless_title_widget.h"
+
+namespace {
+
+constexpr const char* kHeaderTitleKey = "HeaderTitleSignal";
+constexpr const char* kFullScreenKey = "FullScreenSignal";
+constexpr const char* kUserNameKey = "UserNameSignal";
+constexpr const char* kNeedLoginKey = "NeedLoginSignal";
+// The order in which the listeners are registered and keys are matched.
+constexpr const char* kWindowKeys[] = {kHeaderTitleKey, kFullScreenKey, kUserNameKey, kNeedLoginKey};
+
+constexpr const char* kProcessSignalKey = "WindowProcessSignal";
+constexpr const char* kMenuSignalKey = "WindowMenuSignal";
+// The menu entry that stays inside Vellum: it asks for the update check.
+constexpr const char* kVersionMenuKey = "VERSION";
+
+enum ProcessCode : int {
+    kCodeOpen = 3,
+    kCodeNew = 4,
+    kCodeSave = 5,
+    kCodeExport = 7,
+    kCodeArchive = 8,
+    kCodeSetting = 9,
+    kCodeLogin = 20,
+};
+
+// Strings cross the bridge as UTF-8.
+QString textOf(const bg::Value& value)
+{
+    if (value.text == nullptr)
+        return QString();
+    return QString::fromUtf8(value.text);
+}
+
+// A flag may arrive as any numeric kind; its whole payload counts, not one byte of it.
+bool flagOf(const bg::Value& value)
+{
+    switch (value.type) {
+    case bg::TYPE_BOOL:
+        return value.data.b;
+    case bg::TYPE_INT:
+        return value.data.i != 0;
+    case bg::TYPE_UINT:
+        return value.data.u != 0;
+    case bg::TYPE_INT64:
+        return value.data.lld != 0;
+    case bg::TYPE_SINGLE:
+        return value.data.f != 0.0f;
+    case bg::TYPE_DOUBLE:
+        return value.data.d != 0.0;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+VellumObj::VellumObj(QObject* parent) : QObject(parent) {}
+
+void VellumObj::listen(bg::Abstract_Datas* bus)
+{
+    stopListening();
+    bus_ = bus;
+    if (bus_ == nullptr)
+        return;
+    bg::ValChangedCtx record;
+    record.cb_func = processWindowSignal;
+    record.ctx1 = this;
+    for (const char* key : kWindowKeys)
+        listenerIds_.push_back(bus_->addListener(key, record));
+}
+
+void VellumObj::stopListening()
+{
+    if (bus_ != nullptr) {
+        for (size_t i = 0; i < listenerIds_.size(); ++i)
+            bus_->removeListener(kWindowKeys[i], listenerIds_[i]);
+    }
+    listenerIds_.clear();
+    bus_ = nullptr;
+}
+
+void VellumObj::setMainFrameless(FramelessWidgetHelper* helper)
+{
+    main_ = helper;
+    if (helper == nullptr || helper->titleBar() == nullptr)
+        return;
+    FrameLessTitleWidget* bar = helper->titleBar();
+    connect(bar, &FrameLessTitleWidget::sigArchive, this, &VellumObj::slot_archive);
+    connect(bar, &FrameLessTitleWidget::sigExport, this, &VellumObj::slot_export);
+    connect(bar, &FrameLessTitleWidget::sigNew, this, &VellumObj::slot_new);
+    connect(bar, &FrameLessTitleWidget::sigOpen, this, &VellumObj::slot_open);
+    connect(bar, &FrameLessTitleWidget::sigSave, this, &VellumObj::slot_save);
+    connect(bar, &FrameLessTitleWidget::sigSetting, this, &VellumObj::slot_setting);
+    connect(bar, &FrameLessTitleWidget::sigLogin, this, &VellumObj::slot_login);
+    connect(bar, &FrameLessTitleWidget::sigMenu, this, &VellumObj::slot_menu);
+}
+
+FramelessWidgetHelper* VellumObj::mainFrameless() const
+{
+    return main_.data();
+}
+
+void VellumObj::setHeaderText(const QString& text)
+{
+    if (main_)
+        main_->setHeaderText(text);
+}
+
+void VellumObj::setFullScreen(bool full)
+{
+    if (main_)
+        main_->setFullScreen(full);
+}
+
+void VellumObj::onWindowSignal(const char* key, const bg::Value& value)
+{
+    if (!main_)
+        return;
+    if (std::strcmp(key, kHeaderTitleKey) == 0)
+        setHeaderText(textOf(value));
+    else if (std::strcmp(key, kFullScreenKey) == 0)
+        setFullScreen(flagOf(value));
+    else if (std::strcmp(key, kUserNameKey) == 0) {
+        const QString name = textOf(value);
+        slot_userName(name, !name.isEmpty());
+    } else if (std::strcmp(key, kNeedLoginKey) == 0)
+        slot_login();
+}
+
+void VellumObj::slot_new()
+{
+    publishProcessSignal(kCodeNew);
+}
+
+void VellumObj::slot_open()
+{
+    publishProcessSignal(kCodeOpen);
+}
+
+void VellumObj::slot_save()
+{
+    publishProcessSignal(kCodeSave);
+}
+
+void VellumObj::slot_archive()
+{
+    publishProcessSignal(kCodeArchive);
+}
+
+void VellumObj::slot_export()
+{
+    publishProcessSignal(kCodeExport);
+}
+
+void VellumObj::slot_setting()
+{
+    publishProcessSignal(kCodeSetting);
+}
+
+void VellumObj::slot_login()
+{
+    publishProcessSignal(kCodeLogin);
+}
+
+void VellumObj::slot_menu(const QString& key)
+{
+    if (key.compare(QLatin1String(kVersionMenuKey), Qt::CaseInsensitive) == 0) {
+        slot_updateCheck(false);
+        return;
+    }
+    if (bus_ != nullptr)
+        bus_->publish(kMenuSignalKey, bg::Value(key.toUtf8().constData()), true);
+}
+
+void VellumObj::slot_userName(const QString& name, bool highlighted)
+{
+    if (main_)
+        main_->slot_setUserName(name, highlighted);
+}
+
+void VellumObj::slot_delayCheckVersion()
+{
+    reportUpdateCheckUnavailable("automatic");
+}
+
+void VellumObj::slot_updateCheck(bool automatic)
+{
+    reportUpdateCheckUnavailable(automatic ? "automatic" : "manual");
+}
+
+void VellumObj::slot_updateCheckCallBack(const QString& jsonResult, const QString& errMsg)
+{
+    VELLUM_LOG_ERROR("update answer ignored (%d bytes, error \"%s\"): the update check is not available",
+                     jsonResult.toUtf8().size(), errMsg.toUtf8().constData());
+}
+
+void VellumObj::publishProcessSignal(int code)
+{
+    if (bus_ != nullptr)
+        bus_->publish(kProcessSignalKey, bg::Value(code), true);
+}
+
+void VellumObj::reportUpdateCheckUnavailable(const char* trigger)
+{
+    VELLUM_LOG_ERROR("update check is not available (%s)", trigger);
+}
