@@ -8,8 +8,9 @@
 # into <target>. A static library's resources must be pulled in with Q_INIT_RESOURCE(<name>).
 #
 # Art manifest lines (blank lines and lines starting with # are skipped):
-#   <svg, relative to the manifest>  <path as listed in the .qrc>  [WxH]
+#   <svg, relative to the manifest>  <path as listed in the .qrc>  [WxH] [#from=#to ...]
 # Without a size the SVG's own size is used; an output ending in .ico is written as an icon.
+# Each #from=#to draws the SVG with one colour swapped (a button's hover or pressed state).
 #
 # GENERATED names .qrc paths that a custom command of the calling folder writes into the
 # staging folder (pictavo_resource_stage gives it), for art that is not drawn from an SVG.
@@ -41,17 +42,17 @@ function(pictavo_add_resources target)
       endif()
       separate_arguments(parts UNIX_COMMAND "${line}")
       list(LENGTH parts count)
-      if(count LESS 2 OR count GREATER 3)
+      if(count LESS 2)
         message(FATAL_ERROR "${art}: cannot read the line '${line}'")
       endif()
       list(GET parts 0 svg)
       list(GET parts 1 out)
-      set(size "")
-      if(count EQUAL 3)
-        list(GET parts 2 size)
+      set(options "")
+      if(count GREATER 2)
+        list(SUBLIST parts 2 -1 options)
       endif()
       add_custom_command(OUTPUT ${stage}/${out}
-        COMMAND pictavo_svgrender ${art_dir}/${svg} ${stage}/${out} ${size}
+        COMMAND pictavo_svgrender ${art_dir}/${svg} ${stage}/${out} ${options}
         DEPENDS pictavo_svgrender ${art_dir}/${svg}
         COMMENT "Drawing ${out}"
         VERBATIM)

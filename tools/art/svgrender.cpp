@@ -1,7 +1,10 @@
-// Renders one SVG into a PNG or ICO picture: pictavo_svgrender <in.svg> <out> [WxH]
-// Without a size the SVG's own size is used. Used by the build to turn the art's editable
+// Renders one SVG into a PNG or ICO picture:
+//   pictavo_svgrender <in.svg> <out> [WxH] [#from=#to ...]
+// Without a size the SVG's own size is used. Each #from=#to swaps one colour of the source
+// (hover and pressed states are the same drawing in another colour). Used by the build to turn the art's editable
 // sources into the resource pictures, so each picture has exactly one source.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -37,6 +40,20 @@ QImage render(QSvgRenderer& svg, const QSize& size)
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
+// The SVG's text with every `from=to` colour swap applied, or empty when one is malformed.
+QByteArray recoloured(QByteArray svg, const QStringList& swaps)
+{
+    for (const QString& swap : swaps) {
+        const QStringList colours = swap.split('=');
+        if (colours.size() != 2 || !colours[0].startsWith('#') || !colours[1].startsWith('#')) {
+            return QByteArray();
+        }
+        svg.replace(colours[0].toUpper().toLatin1(), colours[1].toLatin1());
+        svg.replace(colours[0].toLower().toLatin1(), colours[1].toLatin1());
+    }
+    return svg;
+}
+
 int fail(const QString& message)
 {
     std::fprintf(stderr, "pictavo_svgrender: %s\n", qUtf8Printable(message));
@@ -50,17 +67,31 @@ int main(int argc, char** argv)
     // Rendering needs fonts but never a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() != 3 && args.size() != 4) {
-        return fail("usage: pictavo_svgrender <in.svg> <out.png|out.ico> [WxH]");
+    QStringList args = app.arguments();
+    if (args.size() < 3) {
+        return fail("usage: pictavo_svgrender <in.svg> <out.png|out.ico> [WxH] [#from=#to ...]");
     }
-    QSvgRenderer svg(args[1]);
+    QFile source(args[1]);
+    if (!source.open(QIODevice::ReadOnly)) {
+        return fail("cannot read " + args[1]);
+    }
+    QSize size;
+    if (args.size() > 3 && !args[3].contains('=')) {
+        if (!parseSize(args[3], &size)) {
+            return fail("bad size " + args[3]);
+        }
+        args.removeAt(3);
+    }
+    const QByteArray text = recoloured(source.readAll(), args.mid(3));
+    if (text.isEmpty()) {
+        return fail("bad colour swap in " + args.mid(3).join(' '));
+    }
+    QSvgRenderer svg(text);
     if (!svg.isValid()) {
         return fail("cannot read " + args[1]);
     }
-    QSize size = svg.defaultSize();
-    if (args.size() == 4 && !parseSize(args[3], &size)) {
-        return fail("bad size " + args[3]);
+    if (!size.isValid()) {
+        size = svg.defaultSize();
     }
     const QFileInfo out(args[2]);
     QDir().mkpath(out.absolutePath());

@@ -7,10 +7,10 @@
 #include <QTimer>
 
 #include "forms/ImageListItemForm.h"
-#include "forms/PictureFiles.h"
 #include "model/ImgBrowserMgr.h"
 #include "theme/SkinMgr.h"
 #include "ui_ListForm.h"
+#include "view/PictureFiles.h"
 
 namespace {
 
@@ -208,7 +208,7 @@ void ListForm::dragEnterEvent(QDragEnterEvent* event)
 
 void ListForm::dropEvent(QDropEvent* event)
 {
-    const QStringList pictures = viewer::picturesAmong(event->mimeData()->urls());
+    const QStringList pictures = viewer::pictureFiles(viewer::localFiles(event->mimeData()->urls()));
     if (pictures.isEmpty()) {
         return;
     }

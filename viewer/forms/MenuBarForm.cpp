@@ -37,6 +37,11 @@ MenuBarForm::MenuBarForm(int orderNum, QGraphicsView* view, QWidget* parent)
 
 MenuBarForm::~MenuBarForm() = default;
 
+QGraphicsView* MenuBarForm::view() const
+{
+    return view_;
+}
+
 QList<QWidget*> MenuBarForm::rows() const
 {
     return {ui->widget_top,  ui->widget_add,    ui->widget_open,  ui->widget_save,

@@ -32,6 +32,8 @@ public:
     void refreshHints();
 
     int orderNum() const { return orderNum_; }
+    /// The view of the picture this menu belongs to; null once that view is gone.
+    QGraphicsView* view() const;
     /// The menu's own settings form (a window of its own, deleted with the menu), or null
     /// before the first refresh.
     SettingForm* settingForm() const { return settingForm_.get(); }

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "Photos.h"
+#include "forms/CenterForm.h"
 #include "forms/ListForm.h"
 #include "forms/MenuBarForm.h"
 #include "forms/SettingForm.h"
@@ -174,6 +175,48 @@ void pictureList(Stage& stage)
     list->slot_setCurrent(manager->records().rbegin()->first, 0);
 }
 
+// The picture area beside the thumbnail column, wired as the main window wires them.
+CenterForm* picturePage(Stage& stage, const QStringList& pictures)
+{
+    auto* page = stage.keep(std::make_unique<QWidget>());
+    auto* row = new QHBoxLayout(page);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* center = new CenterForm(page);
+    auto* list = new ListForm(page);
+    row->addWidget(center, 5);
+    row->addWidget(list, 1);
+    QObject::connect(center, &CenterForm::sig_addImage, list, &ListForm::slot_addImage);
+    QObject::connect(center, &CenterForm::sig_setCurrent, list, &ListForm::slot_setCurrent);
+    QObject::connect(center, &CenterForm::sig_delete, list, &ListForm::slot_delete);
+    QObject::connect(list, &ListForm::sig_currentImage, center, &CenterForm::slot_currentImage);
+    page->resize(1000, 640);
+    page->move(kWindowOrigin);
+    page->show();
+    waitShown(page);
+    if (!pictures.isEmpty()) {
+        img::ImgBrowserMgr::instance()->addImages(pictures);
+        emit center->sig_addImage();
+        QTest::qWait(300);  // the list picks its row a moment after adding
+    }
+    return center;
+}
+
+void pageWithPictures(Stage& stage)
+{
+    CenterForm* center = picturePage(stage, {stage.portraitPhoto(), stage.landscapePhoto(),
+                                             stage.portraitPhoto(), stage.landscapePhoto()});
+    center->slot_zoom(false);
+    center->showCtrl(true);
+}
+
+void fullScreenPage(Stage& stage)
+{
+    CenterForm* center = picturePage(stage, {stage.landscapePhoto()});
+    center->slot_isFullScreen(true);
+    center->showCtrl(true);
+}
+
 // One information window on its own, placed on the screen.
 template <typename Window>
 Window* placed(Stage& stage, const QSize& size = QSize())
@@ -245,6 +288,12 @@ const std::vector<Scene>& scenes()
         {"context-menu", "the context menu over a picture, the pointer on \"save\"", contextMenu},
         {"thumbnails", "a strip of thumbnails: landscape, portrait, missing, undecodable, aerial",
          thumbnailStrip},
+        {"empty-page", "the picture area before any picture was added",
+         [](Stage& s) { picturePage(s, {}); }},
+        {"picture-page", "four pictures: the control bar and the percentage over the last, the list",
+         pageWithPictures},
+        {"full-screen", "one picture in full screen: black, the button that leaves it, the bar",
+         fullScreenPage},
         {"list", "the thumbnail column with five pictures, the second selected", pictureList},
         {"footer", "the strip at the bottom of the main window",
          [](Stage& s) { placed<FloorForm>(s, QSize(900, 32)); }},
