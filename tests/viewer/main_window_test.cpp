@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -112,9 +113,11 @@ protected:
         return id;
     }
 
+    // QTRY only waits here: it reports nothing to gtest, the check after it does.
     void waitShown(int id)
     {
-        QTRY_COMPARE(showForm()->currentId(), id);
+        [&] { QTRY_COMPARE(showForm()->currentId(), id); }();
+        EXPECT_EQ(showForm()->currentId(), id);
     }
 
     ImageShowForm* showForm() const { return window_->centerForm()->imageShowForm(); }
@@ -208,6 +211,28 @@ TEST_F(MainWindowTest, KeysReachThePicturePage)
     EXPECT_TRUE(window_->settingForm()->isVisible());
     EXPECT_TRUE(window_->settingForm()->isWindow());
     window_->settingForm()->hide();
+}
+
+TEST_F(MainWindowTest, ArrowsStillWalkAfterAThumbnailWasClicked)
+{
+    const int first = open(picture("1.png", Qt::red));
+    const int second = open(picture("2.png", Qt::green));
+    const int third = open(picture("3.png", Qt::blue));
+    ListForm* list = window_->listForm();
+    ASSERT_EQ(list->rowCount(), 3);
+    auto* rows = list->findChild<QListWidget*>("listWidget_image");
+    const QRect firstRow = rows->visualItemRect(rows->item(0));
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier, firstRow.center());
+    waitShown(first);
+
+    // The keys go wherever the focus is, as a person's would.
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    waitShown(second);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    waitShown(third);
 }
 
 TEST_F(MainWindowTest, SaveAsWritesTheCurrentPictureIntoTheChosenFolder)
@@ -353,7 +378,9 @@ TEST(MainWindowStart, TheHelpShowsOnTheFirstStartOnly)
     {
         MainWindow first;
         first.show();
-        QTRY_VERIFY(first.helpForm() && first.helpForm()->isVisible());
+        const auto helpShown = [&] { return first.helpForm() && first.helpForm()->isVisible(); };
+        [&] { QTRY_VERIFY(helpShown()); }();
+        EXPECT_TRUE(helpShown());
         EXPECT_STREQ(CD->config->get("first_start", ""), "nofirst");
     }
     MainWindow second;
