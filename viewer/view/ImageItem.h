@@ -57,7 +57,11 @@ public:
     void reloadRecord();
     /// Shows an already decoded still picture from `path`; the one way still pictures enter an
     /// item, so decoding can happen elsewhere (another thread, a smaller first pass).
-    void showPicture(const viewer::Picture& picture, const QString& path);
+    void showPicture(viewer::Picture picture, const QString& path);
+
+    /// The picture as shown (pixmap or current frame), upright and fitted inside `box`.
+    /// Kept for the next call with the same box, so showing the item again costs no scaling.
+    QImage preview(const QSize& box);
 
     /// Bytes of decoded pixels the item holds.
     qint64 pictureBytes() const;
@@ -112,6 +116,8 @@ private:
     QPixmap pixmap_;
     std::unique_ptr<QMovie> movie_;
     QSize frameSize_;  // the animation's current frame size, as last laid out
+    QImage preview_;   // of the still picture, for previewBox_
+    QSize previewBox_;
     QPointer<MenuBarForm> menu_;  // owned; a child of the view, which may go first
     bool fitMode_ = false;
     double fitScale_ = 0.0;

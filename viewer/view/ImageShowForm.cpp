@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QMovie>
 #include <QPushButton>
 #include <QTimer>
 
@@ -20,7 +19,6 @@
 #include "view/GraphicsScene.h"
 #include "view/GraphicsView.h"
 #include "view/ImageItem.h"
-#include "view/PictureLoader.h"
 #include "view/PictureWriter.h"
 
 namespace {
@@ -92,22 +90,6 @@ QString samePathKey(const QString& path)
 QImage turned(const QImage& picture, int rotation)
 {
     return rotation == 0 ? picture : picture.transformed(QTransform().rotate(rotation));
-}
-
-// `picture` fitted inside `box`. Smooth scaling reads every source pixel, so a picture many
-// times larger is first thinned out cheaply to a few times the box.
-QImage shrunkInto(const QImage& picture, const QSize& box)
-{
-    constexpr int kCheapFactor = 4;
-    const QSize target = viewer::fittedSize(picture.size(), box);
-    if (target == picture.size()) {
-        return picture;
-    }
-    QImage source = picture;
-    if (picture.width() > kCheapFactor * target.width() * 2) {
-        source = picture.scaled(target * kCheapFactor, Qt::KeepAspectRatio, Qt::FastTransformation);
-    }
-    return source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 }  // namespace
@@ -340,11 +322,8 @@ void ImageShowForm::renderThumbnail()
     if (!aerial_ || !currentItem_) {
         return;
     }
-    const QImage source = currentItem_->movie() ? currentItem_->movie()->currentImage()
-                                                : currentItem_->pixmap().toImage();
     // Only as fine as the panel can show: a full-size copy per turn would cost a whole picture.
-    thumbnail_ = source.isNull() ? QImage()
-                                 : turned(shrunkInto(source, aerial_->previewSize()), rotation_);
+    thumbnail_ = turned(currentItem_->preview(aerial_->previewSize()), rotation_);
 }
 
 QRectF ImageShowForm::pictureRect() const
