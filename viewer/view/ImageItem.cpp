@@ -177,7 +177,18 @@ QImage ImageItem::preview(const QSize& box)
 
 qint64 ImageItem::pictureBytes() const
 {
-    return pixmap_.isNull() ? 0 : qint64(pixmap_.width()) * pixmap_.height() * pixmap_.depth() / 8;
+    const qint64 pixmapBytes =
+        pixmap_.isNull() ? 0 : qint64(pixmap_.width()) * pixmap_.height() * pixmap_.depth() / 8;
+    // A picture no larger than the preview box is its own preview, sharing its pixels.
+    const bool ownPreview = !preview_.isNull() && preview_.size() != pixmap_.size();
+    return pixmapBytes + (ownPreview ? preview_.sizeInBytes() : 0);
+}
+
+qint64 ImageItem::expectedBytes(const QString& path)
+{
+    const QSize size = QImageReader(path).size();
+    constexpr qint64 kBytesPerPixel = 4;
+    return size.isValid() ? qint64(size.width()) * size.height() * kBytesPerPixel : 0;
 }
 
 void ImageItem::releasePicture()
@@ -185,6 +196,7 @@ void ImageItem::releasePicture()
     if (!movie_ && !pixmap_.isNull()) {
         prepareGeometryChange();
         pixmap_ = QPixmap();
+        preview_ = QImage();
     }
 }
 

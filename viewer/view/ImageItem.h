@@ -63,11 +63,15 @@ public:
     /// Kept for the next call with the same box, so showing the item again costs no scaling.
     QImage preview(const QSize& box);
 
-    /// Bytes of decoded pixels the item holds.
+    /// Bytes of decoded pixels the item holds: picture and preview.
     qint64 pictureBytes() const;
+    /// What the picture at `path` will take once decoded, as far as its header tells; 0 when
+    /// it does not.
+    static qint64 expectedBytes(const QString& path);
     /// Whether the picture is in memory (false after releasePicture()).
     bool holdsPicture() const { return !pixmap_.isNull() || movie_; }
-    /// Drops the decoded still picture to save memory; ensurePicture() brings it back.
+    /// Drops the decoded still picture and its preview to save memory; ensurePicture()
+    /// brings them back.
     void releasePicture();
     void ensurePicture();
 

@@ -145,6 +145,10 @@ void ImageShowForm::setUpScene()
 
 ImageItem* ImageShowForm::createItem(int id)
 {
+    const img::ImageRecord* record = img::ImgBrowserMgr::instance()->record(id);
+    if (record) {
+        cache_.makeRoomFor(ImageItem::expectedBytes(record->path()));
+    }
     auto owned = std::make_unique<ImageItem>(id, ui->graphicsView);
     ImageItem* item = owned.get();
     cache_.insert(std::move(owned));
