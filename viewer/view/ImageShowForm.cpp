@@ -25,6 +25,7 @@ namespace {
 
 const QRectF kSceneRect(0, 0, 2000, 2000);
 constexpr int kAerialDelayMs = 100;
+constexpr double kFitTolerance = 0.5;  // scene units
 
 const char* const kPromptTitle = "提示";
 const char* const kSaveQuestion = "保存后直接覆盖原文件，是否确认保存";
@@ -223,13 +224,11 @@ void ImageShowForm::slot_rotate(bool left)
     rotation_ = left ? (rotation_ - 90 < 0 ? 270 : rotation_ - 90)
                      : (rotation_ + 90 > 359 ? 0 : rotation_ + 90);
     currentItem_->setRotation(rotation_);
-    // Turning always shows the whole picture.
+    // Turning always shows the whole picture, fitted and centred at factor 1.
     placeShown(true, false);
-    GraphicsView* view = ui->graphicsView;
-    view->slot_src();
+    ui->graphicsView->slot_src();
     emit sig_scaling(true, QStringLiteral("100%"));
-    const QPointF centre = visibleRect().center();
-    currentItem_->setPos(int(centre.x()), int(centre.y()));
+    placeShown(true, false);
     renderThumbnail();
 }
 
@@ -337,10 +336,7 @@ QRectF ImageShowForm::pictureRect() const
 
 QRectF ImageShowForm::visibleRect() const
 {
-    const QSize viewport = ui->graphicsView->viewport()->size();
-    return ui->graphicsView
-        ->mapToScene(QRect(0, 0, viewport.width() - 1, viewport.height() - 1))
-        .boundingRect();
+    return ui->graphicsView->mapToScene(ui->graphicsView->viewport()->rect()).boundingRect();
 }
 
 void ImageShowForm::slot_delete()
@@ -513,8 +509,10 @@ void ImageShowForm::slot_aerialView(QString scaling, bool show)
     }
     const QRectF picture = pictureRect();
     const QRectF visible = visibleRect();
-    // The whole picture is in view: nothing to navigate.
-    if (picture.height() <= visible.height() && picture.width() <= visible.width()) {
+    // The whole picture is in view: nothing to navigate. A fitted picture matches the view
+    // exactly, give or take the rounding of its scale.
+    if (picture.height() <= visible.height() + kFitTolerance
+        && picture.width() <= visible.width() + kFitTolerance) {
         aerial_->hide();
         return;
     }
