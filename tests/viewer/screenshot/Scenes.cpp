@@ -27,6 +27,7 @@
 #include "forms/dialogs/WeChatForm.h"
 #include "model/ImgBrowserMgr.h"
 #include "theme/SkinMgr.h"
+#include "view/ImageItem.h"
 #include "view/ImageShowForm.h"
 #include "view/ImageWidget.h"
 
@@ -235,8 +236,9 @@ void zoomedPicture(Stage& stage)
     for (int step = 0; step < 6; ++step) {
         page->slot_zoom(true);
     }
-    // Moved towards the picture's top-left part, as a drag would.
+    // Moved towards the picture's top-left part, as a drag and its release would.
     page->slot_moveImage(0.12, 0.1);
+    page->currentItem()->slot_moveItem();
 }
 
 // A phone's portrait photo: stored sideways with an EXIF orientation, shown upright.
