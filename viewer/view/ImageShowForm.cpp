@@ -504,6 +504,9 @@ void ImageShowForm::slot_scaling(bool isScaling, QString scaling)
 
 void ImageShowForm::slot_aerialView(QString scaling, bool show)
 {
+    if (!aerial_) {
+        return;  // a resize while the form is still being built
+    }
     if (show) {
         aerial_->showRequest();
     }
