@@ -31,11 +31,11 @@ using view_test::shownForm;
 
 namespace {
 
-const QString kQuestion = QStringLiteral("保存后直接覆盖原文件，是否确认保存");
-const QString kReplace = QStringLiteral("当前文件存在,是否替换?");
-const QString kSaved = QStringLiteral("保存成功！");
-const QString kFailed = QStringLiteral("保存失败！请确认是否拥有该路径权限");
-const QString kOnlyOne = QStringLiteral("当前列表中只有一张图片");
+const char* const kQuestion = "保存后直接覆盖原文件，是否确认保存";
+const char* const kReplace = "当前文件存在,是否替换?";
+const char* const kSaved = "保存成功！";
+const char* const kFailed = "保存失败！请确认是否拥有该路径权限";
+const char* const kOnlyOne = "当前列表中只有一张图片";
 
 class ShowFormTest : public ::testing::Test {
 protected:
