@@ -188,7 +188,9 @@ qint64 ImageItem::expectedBytes(const QString& path)
 {
     const QSize size = QImageReader(path).size();
     constexpr qint64 kBytesPerPixel = 4;
-    return size.isValid() ? qint64(size.width()) * size.height() * kBytesPerPixel : 0;
+    const qint64 pixels = size.isValid() ? qint64(size.width()) * size.height() : 0;
+    // A picture over the budget is refused, not decoded: it needs no room.
+    return pixels <= viewer::kPixelBudget ? pixels * kBytesPerPixel : 0;
 }
 
 void ImageItem::releasePicture()

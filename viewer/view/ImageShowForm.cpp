@@ -40,9 +40,11 @@ const char* const kCannotShareAnimated = "动态图片不能分享";
 const char* const kCannotRotateAnimated = "动态图片不能旋转";
 
 // The folder walk's picture types; GIF is left out on purpose.
-const QStringList kWalkedPatterns = {"*.jfif", "*.bmp", "*.jpg",  "*.png",  "*.tiff",
-                                     "*.svg",  "*.ico", "*.jpeg", "*.pbm",  "*.pgm",
-                                     "*.ppm",  "*.xbm", "*.xpm",  "*.webp"};
+QStringList walkedPatterns()
+{
+    return {"*.jfif", "*.bmp", "*.jpg", "*.png", "*.tiff", "*.svg", "*.ico",
+            "*.jpeg", "*.pbm", "*.pgm", "*.ppm", "*.xbm", "*.xpm", "*.webp"};
+}
 
 const char* const kWindowedViewStyle = "QWidget#graphicsView {background-color:#E6E6E6;}";
 const char* const kFullScreenViewStyle = "QWidget#graphicsView {background-color:#000000;}";
@@ -451,7 +453,7 @@ QString ImageShowForm::adjacentImage(const QString& path, bool next)
     }
     const QString folder = path.left(slash);
     const QStringList entries =
-        QDir(folder).entryList(kWalkedPatterns, QDir::Files | QDir::Readable, QDir::Name);
+        QDir(folder).entryList(walkedPatterns(), QDir::Files | QDir::Readable, QDir::Name);
     const QString wanted = path.trimmed();
     int index = -1;
     for (int i = 0; i < entries.size() && index < 0; ++i) {
@@ -504,6 +506,9 @@ void ImageShowForm::slot_scaling(bool isScaling, QString scaling)
 
 void ImageShowForm::slot_aerialView(QString scaling, bool show)
 {
+    if (!aerial_) {
+        return;  // a resize while the form is still being built
+    }
     if (show) {
         aerial_->showRequest();
     }
