@@ -9,6 +9,7 @@
 #include <QMovie>
 #include <QPainter>
 
+#include "forms/MenuBarForm.h"
 #include "model/ImageRecord.h"
 #include "model/ImgBrowserMgr.h"
 
@@ -48,7 +49,11 @@ ImageItem::ImageItem(int id, QGraphicsView* view, QGraphicsItem* parent)
     setCursor(Qt::OpenHandCursor);
 }
 
-ImageItem::~ImageItem() = default;
+ImageItem::~ImageItem()
+{
+    // One menu per item, gone with it: items come and go with the pictures shown.
+    delete menu_;
+}
 
 void ImageItem::load(const QString& path)
 {
@@ -145,7 +150,7 @@ qint64 ImageItem::pictureBytes() const
 void ImageItem::releasePicture()
 {
     if (!movie_ && !pixmap_.isNull()) {
-        // The geometry stays: the item is not in a scene while its picture is away.
+        prepareGeometryChange();
         pixmap_ = QPixmap();
     }
 }
@@ -254,7 +259,31 @@ void ImageItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     setCursor(Qt::ClosedHandCursor);
     QGraphicsObject::mousePressEvent(event);
+    if (event->button() == Qt::RightButton) {
+        openMenu(event->screenPos());
+    }
     event->accept();
+}
+
+MenuBarForm* ImageItem::menu() const
+{
+    return menu_.data();
+}
+
+void ImageItem::openMenu(const QPoint& globalPos)
+{
+    if (!menu_) {
+        menu_ = new MenuBarForm(id_, view_, view_);
+        connect(menu_, &MenuBarForm::sig_full, this, &ImageItem::sig_full);
+        connect(menu_, &MenuBarForm::sig_setTop, this, &ImageItem::sig_setTop);
+        connect(menu_, &MenuBarForm::sig_add, this, &ImageItem::sig_add);
+        connect(menu_, &MenuBarForm::sig_share, this, &ImageItem::sig_share);
+        connect(menu_, &MenuBarForm::sig_saveImage, this, &ImageItem::sig_saveImage);
+        connect(menu_, &MenuBarForm::sig_saveAsImage, this, &ImageItem::sig_saveAsImage);
+    }
+    menu_->move(globalPos);
+    menu_->refreshHints();
+    menu_->show();
 }
 
 void ImageItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)

@@ -10,6 +10,7 @@
 
 #include "view/PictureLoader.h"
 
+class MenuBarForm;
 class QGraphicsView;
 class QMovie;
 
@@ -45,6 +46,8 @@ public:
     /// The still picture as stored (upright), null for an animation or a released picture.
     const QPixmap& pixmap() const { return pixmap_; }
     QMovie* movie() const { return movie_.get(); }
+    /// The context menu, made on the first right click; null before.
+    MenuBarForm* menu() const;
     /// The picture's upright size before the item's rotation: pixmap, else current frame.
     QSize pictureSize() const;
 
@@ -96,6 +99,7 @@ private:
     void showErrorPicture(const QString& path);
     void setPixmap(QPixmap pixmap);
     void frameChanged();
+    void openMenu(const QPoint& globalPos);
     /// The scene rectangle the viewport shows.
     QRectF visibleSceneRect() const;
     /// The picture's size as shown, turned with the item's rotation; never 0 on an axis.
@@ -108,6 +112,7 @@ private:
     QPixmap pixmap_;
     std::unique_ptr<QMovie> movie_;
     QSize frameSize_;  // the animation's current frame size, as last laid out
+    QPointer<MenuBarForm> menu_;  // owned; a child of the view, which may go first
     bool fitMode_ = false;
     double fitScale_ = 0.0;
 };

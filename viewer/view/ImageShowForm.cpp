@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QMovie>
 #include <QPushButton>
 #include <QTimer>
 
@@ -15,9 +16,11 @@
 #include "tessel/bridge.h"
 #include "tessel/utils.h"
 #include "theme/SkinMgr.h"
+#include "view/AerialViewForm.h"
 #include "view/GraphicsScene.h"
 #include "view/GraphicsView.h"
 #include "view/ImageItem.h"
+#include "view/PictureLoader.h"
 #include "view/PictureWriter.h"
 
 namespace {
@@ -91,6 +94,22 @@ QImage turned(const QImage& picture, int rotation)
     return rotation == 0 ? picture : picture.transformed(QTransform().rotate(rotation));
 }
 
+// `picture` fitted inside `box`. Smooth scaling reads every source pixel, so a picture many
+// times larger is first thinned out cheaply to a few times the box.
+QImage shrunkInto(const QImage& picture, const QSize& box)
+{
+    constexpr int kCheapFactor = 4;
+    const QSize target = viewer::fittedSize(picture.size(), box);
+    if (target == picture.size()) {
+        return picture;
+    }
+    QImage source = picture;
+    if (picture.width() > kCheapFactor * target.width() * 2) {
+        source = picture.scaled(target * kCheapFactor, Qt::KeepAspectRatio, Qt::FastTransformation);
+    }
+    return source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 }  // namespace
 
 ImageShowForm::ImageShowForm(QWidget* parent)
@@ -135,6 +154,11 @@ void ImageShowForm::setUpScene()
     view->setSceneRect(-w / 2, -h / 2, w, h);
     view->setScene(scene_);
     view->setFocus(Qt::OtherFocusReason);
+    if (!aerial_) {
+        aerial_ = new AerialViewForm(this);
+        connect(aerial_, &AerialViewForm::sig_moveImage, this, &ImageShowForm::slot_moveImage);
+        aerial_->hide();
+    }
 }
 
 ImageItem* ImageShowForm::createItem(int id)
@@ -218,9 +242,7 @@ void ImageShowForm::slot_rotate(bool left)
     GraphicsView* view = ui->graphicsView;
     view->slot_src();
     emit sig_scaling(true, QStringLiteral("100%"));
-    const QSize viewport = view->viewport()->size();
-    const QPointF centre =
-        view->mapToScene(QRect(0, 0, viewport.width() - 1, viewport.height() - 1)).boundingRect().center();
+    const QPointF centre = visibleRect().center();
     currentItem_->setPos(int(centre.x()), int(centre.y()));
     renderThumbnail();
 }
@@ -306,14 +328,36 @@ QImage ImageShowForm::renderImage(int rotation) const
         || currentItem_->pixmap().isNull()) {
         return QImage();
     }
-    // Transparent 32-bit ARGB, whatever the picture's own format.
-    return turned(currentItem_->pixmap().toImage(), rotation)
-        .convertToFormat(QImage::Format_ARGB32);
+    // 32-bit pixels; an opaque picture leaves out the alpha channel, which would only make
+    // its PNG larger and slower to write.
+    const QImage picture = currentItem_->pixmap().toImage();
+    return turned(picture, rotation)
+        .convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 }
 
 void ImageShowForm::renderThumbnail()
 {
-    // Filled in by the aerial view.
+    if (!aerial_ || !currentItem_) {
+        return;
+    }
+    const QImage source = currentItem_->movie() ? currentItem_->movie()->currentImage()
+                                                : currentItem_->pixmap().toImage();
+    // Only as fine as the panel can show: a full-size copy per turn would cost a whole picture.
+    thumbnail_ = source.isNull() ? QImage()
+                                 : turned(shrunkInto(source, aerial_->previewSize()), rotation_);
+}
+
+QRectF ImageShowForm::pictureRect() const
+{
+    return currentItem_ ? currentItem_->sceneBoundingRect() : QRectF();
+}
+
+QRectF ImageShowForm::visibleRect() const
+{
+    const QSize viewport = ui->graphicsView->viewport()->size();
+    return ui->graphicsView
+        ->mapToScene(QRect(0, 0, viewport.width() - 1, viewport.height() - 1))
+        .boundingRect();
 }
 
 void ImageShowForm::slot_delete()
@@ -326,6 +370,7 @@ void ImageShowForm::slot_delete()
     currentItem_ = nullptr;
     cache_.remove(id);
     thumbnail_ = QImage();
+    aerial_->hide();
 }
 
 void ImageShowForm::slot_openUrl()
@@ -450,7 +495,7 @@ QString ImageShowForm::adjacentImage(const QString& path, bool next)
 void ImageShowForm::slot_moveImage(double scaling_x, double scaling_y)
 {
     if (currentItem_) {
-        const QRectF picture = currentItem_->sceneBoundingRect();
+        const QRectF picture = pictureRect();
         currentItem_->moveBy(scaling_x * picture.width(), scaling_y * picture.height());
     }
 }
@@ -480,8 +525,19 @@ void ImageShowForm::slot_scaling(bool isScaling, QString scaling)
 
 void ImageShowForm::slot_aerialView(QString scaling, bool show)
 {
-    Q_UNUSED(scaling);
-    Q_UNUSED(show);
+    if (show) {
+        aerial_->showRequest();
+    }
+    const QRectF picture = pictureRect();
+    const QRectF visible = visibleRect();
+    // The whole picture is in view: nothing to navigate.
+    if (picture.height() <= visible.height() && picture.width() <= visible.width()) {
+        aerial_->hide();
+        return;
+    }
+    if (currentItem_) {
+        aerial_->updateView(currentId_, scaling, picture, visible, thumbnail_);
+    }
 }
 
 void ImageShowForm::slot_aerialView(QString scaling)
@@ -491,5 +547,6 @@ void ImageShowForm::slot_aerialView(QString scaling)
 
 void ImageShowForm::resizeEvent(QResizeEvent* event)
 {
+    slot_aerialView(QString(), false);
     QWidget::resizeEvent(event);
 }

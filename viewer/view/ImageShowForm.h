@@ -3,12 +3,13 @@
 #include <memory>
 
 #include <QImage>
-#include <QPointer>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
 #include "view/ItemCache.h"
 
+class AerialViewForm;
 class GraphicsScene;
 class GraphicsView;
 class ImageItem;
@@ -47,6 +48,9 @@ public:
     ImageItem* currentItem() const { return currentItem_; }
     GraphicsView* view() const;
     GraphicsScene* scene() const { return scene_; }
+    AerialViewForm* aerialView() const { return aerial_; }
+    /// The preview last rendered for the aerial view.
+    QImage thumbnail() const { return thumbnail_; }
     ItemCache& itemCache() { return cache_; }
 
 signals:
@@ -101,9 +105,13 @@ private:
     QString refusal(const QString& unreadable, const QString& animated) const;
     bool writeTo(const QString& target);
     void renderThumbnail();
+    /// The scene rectangles of the shown picture and of what the viewport shows.
+    QRectF pictureRect() const;
+    QRectF visibleRect() const;
 
     std::unique_ptr<Ui::ImageShowForm> ui;
     GraphicsScene* scene_ = nullptr;
+    AerialViewForm* aerial_ = nullptr;
     ItemCache cache_;
     ImageItem* currentItem_ = nullptr;
     int currentId_ = -1;

@@ -32,10 +32,13 @@ int clickedStart(int pos, int origin, int span, int size)
 }
 
 // On one axis: where dragging to `pos`, held `anchor` into the rectangle, puts it.
+// The near edge is applied last: a rectangle nearly as large as the thumbnail, pushed
+// back from the far edge, would otherwise start before the thumbnail.
 int draggedStart(int pos, int anchor, int origin, int span, int size)
 {
-    const int start = std::max(pos - anchor, origin);
-    return start + size > origin + span ? origin + span - size - kFarEdgeGap : start;
+    const int start = pos - anchor;
+    return std::max(start + size > origin + span ? origin + span - size - kFarEdgeGap : start,
+                    origin);
 }
 
 // On one axis: where the rectangle really starts. A stored rectangle clipped at the
@@ -206,12 +209,13 @@ void ImageWidget::mouseMoveEvent(QMouseEvent* event)
     const QRect thumb = thumbnailRect();
     moveRectangleTo(QPoint(
         draggedStart(at.x(), dragAnchor_.x(), thumb.left(), thumb.width(), rectSize_.width()),
-        draggedStart(at.y(), dragAnchor_.y(), thumb.top(), thumb.height(), rectSize_.height())));
+        draggedStart(at.y(), dragAnchor_.y(), thumb.top(), thumb.height(), rectSize_.height())),
+        MoveReport::OnlyWhenMoved);
 }
 
 void ImageWidget::mouseReleaseEvent(QMouseEvent*) {}
 
-void ImageWidget::moveRectangleTo(const QPoint& wanted)
+void ImageWidget::moveRectangleTo(const QPoint& wanted, MoveReport report)
 {
     const QRect thumb = thumbnailRect();
     const QPoint from(unclippedStart(viewRect_.x(), viewRect_.width(), thumb.left(),
@@ -221,7 +225,8 @@ void ImageWidget::moveRectangleTo(const QPoint& wanted)
     // On an axis where the whole picture is visible there is nothing to move.
     const QPoint to(rectSize_.width() >= thumb.width() ? from.x() : wanted.x(),
                     rectSize_.height() >= thumb.height() ? from.y() : wanted.y());
-    if (thumb.width() > 0 && thumb.height() > 0) {
+    const bool still = to == from;
+    if (thumb.width() > 0 && thumb.height() > 0 && !(still && report == MoveReport::OnlyWhenMoved)) {
         emit sig_moveImage(-double(to.x() - from.x()) / thumb.width(),
                            -double(to.y() - from.y()) / thumb.height());
     }

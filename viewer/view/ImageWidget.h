@@ -60,7 +60,9 @@ private:
     QRect fittedRect() const;
     QSize drawTarget() const;
     void ensureDrawn();
-    void moveRectangleTo(const QPoint& start);
+    // A click reports its move even when the rectangle stays; a drag only when it moves.
+    enum class MoveReport { Always, OnlyWhenMoved };
+    void moveRectangleTo(const QPoint& start, MoveReport report = MoveReport::Always);
 
     QString path_;        // source when set by path: decoded again at a new size
     QImage keptSource_;   // source when set by image: at most kMaxKeptSide on its long side

@@ -1,5 +1,6 @@
 // The picture view's mechanics: zoom steps and their caps, the wheel, the edge regions,
 // dropped files, and the item's loading, fit and keep-in-view.
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QGraphicsScene>
@@ -29,7 +30,11 @@ namespace {
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override { viewer_test::resetManager(); }
-    void TearDown() override { viewer_test::resetManager(); }
+    void TearDown() override
+    {
+        viewer_test::resetManager();
+        QDir(folder_).removeRecursively();
+    }
 
     QString folder_ = viewer_test::freshFolder("engine");
 };

@@ -39,7 +39,11 @@ const QString kOnlyOne = QStringLiteral("当前列表中只有一张图片");
 class ShowFormTest : public ::testing::Test {
 protected:
     void SetUp() override { viewer_test::resetManager(); }
-    void TearDown() override { viewer_test::resetManager(); }
+    void TearDown() override
+    {
+        viewer_test::resetManager();
+        QDir(folder_).removeRecursively();
+    }
 
     QString picture(const QString& name, const QSize& size, const char* format = "png")
     {
@@ -48,6 +52,13 @@ protected:
             qFatal("cannot write %s", qPrintable(path));
         }
         return path;
+    }
+
+    // A new folder inside the test's own one.
+    QString subfolder(const QString& name)
+    {
+        QDir(folder_).mkpath(name);
+        return folder_ + "/" + name;
     }
 
     QString folder_ = viewer_test::freshFolder("showform");
@@ -194,7 +205,7 @@ TEST_F(ShowFormTest, FolderWalkGoesByNameAndWrapsAround)
     const QString c = picture("c.webp", QSize(50, 20), "webp");
     picture("d.gif.png.txt", QSize(10, 10), "png");  // not a walked type by name
     QFile::copy(QStringLiteral(VIEW_TEST_DATA "/two_frames.gif"), folder_ + "/e.gif");
-    const QString alone = viewer_test::freshFolder("alone") + "/only.png";
+    const QString alone = subfolder("alone") + "/only.png";
     viewer_test::writePicture(alone, QSize(10, 10));
 
     QSignalSpy notices(form.get(), &ImageShowForm::sig_endOrBegin);
@@ -313,8 +324,8 @@ TEST_F(ShowFormTest, SaveAsAsksBeforeReplacingAnotherFile)
 TEST_F(ShowFormTest, AFailedSaveChangesNothing)
 {
     auto form = shownForm();
-    const QString writableFolder = viewer_test::freshFolder("writable");
-    const QString lockedFolder = viewer_test::freshFolder("locked");
+    const QString writableFolder = subfolder("writable");
+    const QString lockedFolder = subfolder("locked");
     const QString readOnlyFile = writableFolder + "/read-only.png";
     quarteredPicture(60, 40).save(readOnlyFile);
     const QString writableInLocked = lockedFolder + "/writable.png";
