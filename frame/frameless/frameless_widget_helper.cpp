@@ -25,12 +25,6 @@ QVBoxLayout* newBackLayout(FrameBackWidget* back)
     return layout;
 }
 
-bool isVerticalBox(QLayout* layout)
-{
-    auto* box = qobject_cast<QBoxLayout*>(layout);
-    return box != nullptr && box->direction() == QBoxLayout::TopToBottom;
-}
-
 }  // namespace
 
 FramelessWidgetHelper::FramelessWidgetHelper(QWidget* widget, const QString& style)
@@ -45,10 +39,12 @@ FramelessWidgetHelper::FramelessWidgetHelper(QWidget* widget, const QString& sty
     widget->setWindowFlags(widget->windowFlags() | Qt::FramelessWindowHint);
     if (mainWindow)
         frameMainWindow(static_cast<QMainWindow*>(widget));
-    else if (widget->layout() != nullptr)
-        frameLayout();
-    else
+    else if (widget->layout() == nullptr)
         unplacedTitle_.reset(title_);
+    else if (auto* content = widget->findChild<QWidget*>(QLatin1String(kDialogContentName)))
+        frameContentWidget(content);
+    else
+        frameAroundLayout();
 
     setTitleHeight(title_->height());
     addTitleObjects(title_->allObject());
@@ -84,23 +80,42 @@ void FramelessWidgetHelper::frameMainWindow(QMainWindow* window)
     window->setCentralWidget(back_);
 }
 
-void FramelessWidgetHelper::frameLayout()
+void FramelessWidgetHelper::frameContentWidget(QWidget* content)
 {
     QLayout* outer = widget_->layout();
-    QWidget* content = widget_->findChild<QWidget*>(QLatin1String(kDialogContentName));
-    if (content != nullptr)
-        outer->removeWidget(content);
+    outer->removeWidget(content);
     back_ = new FrameBackWidget(widget_);
     QVBoxLayout* layout = newBackLayout(back_);
     layout->addWidget(title_);
-    if (content != nullptr)
-        layout->addWidget(content);
+    layout->addWidget(content);
     outer->setContentsMargins(0, 0, 0, 0);
-    // Without a framed content widget the bar still belongs on top of what the window shows.
-    if (content == nullptr && isVerticalBox(outer))
-        static_cast<QBoxLayout*>(outer)->insertWidget(0, back_);
-    else
-        outer->addWidget(back_);
+    outer->addWidget(back_);
+}
+
+void FramelessWidgetHelper::frameAroundLayout()
+{
+    // A window without a framed content widget keeps its layout as it is (its form may hold
+    // pointers into it, and a side-by-side layout has no place on top): the bar and the
+    // border lie in margins kept free around it.
+    aroundLayout_ = true;
+    hostMargins_ = widget_->contentsMargins();
+    back_ = new FrameBackWidget(widget_);
+    back_->lower();
+    title_->setParent(widget_);
+    title_->raise();
+    placeAroundLayout();
+}
+
+void FramelessWidgetHelper::placeAroundLayout()
+{
+    if (!aroundLayout_)
+        return;
+    const int border = fullScreen_ ? 0 : kBorderMargin;
+    // The bar's own hidden flag is no guide before the window is first shown.
+    const int bar = titleBarWanted_ && !fullScreen_ ? title_->height() : 0;
+    back_->setGeometry(widget_->rect());
+    title_->setGeometry(border, border, widget_->width() - 2 * border, title_->height());
+    widget_->setContentsMargins(hostMargins_ + QMargins(border, border + bar, border, border));
 }
 
 bool FramelessWidgetHelper::isMainWindow() const
@@ -112,12 +127,14 @@ void FramelessWidgetHelper::setTitleBarVisible(bool visible)
 {
     titleBarWanted_ = visible;
     title_->setVisible(visible && !fullScreen_ && !unplacedTitle_);
+    placeAroundLayout();
 }
 
 void FramelessWidgetHelper::setTitleHeight(int height)
 {
     title_->setTitleHeight(height);
     BasicFramelessHelper::setTitleHeight(height + kCaptionBelowBar);
+    placeAroundLayout();
 }
 
 void FramelessWidgetHelper::setHeaderText(const QString& text)
@@ -133,6 +150,7 @@ void FramelessWidgetHelper::setFullScreen(bool full)
     BasicFramelessHelper::setTitleHeight(full ? 0 : title_->height() + kCaptionBelowBar);
     if (back_ != nullptr)
         back_->setFullScreen(full);
+    placeAroundLayout();
 }
 
 bool FramelessWidgetHelper::isCustomLogin() const
@@ -220,6 +238,9 @@ bool FramelessWidgetHelper::eventFilter(QObject* watched, QEvent* event)
         case QEvent::WindowStateChange:
         case QEvent::Show:
             followWindowState();
+            break;
+        case QEvent::Resize:
+            placeAroundLayout();
             break;
         default:
             break;

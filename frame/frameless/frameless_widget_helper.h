@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QString>
 
 #include <memory>
@@ -46,7 +47,10 @@ protected:
 
 private:
     void frameMainWindow(QMainWindow* window);
-    void frameLayout();
+    void frameContentWidget(QWidget* content);
+    void frameAroundLayout();
+    /// Places bar and border around a host layout that stays untouched (see frameAroundLayout).
+    void placeAroundLayout();
     void followWindowState();
     bool isTitleObject(QObject* object) const;
 
@@ -55,6 +59,9 @@ private:
     std::unique_ptr<FrameLessTitleWidget> unplacedTitle_;
     QString style_;
     FrameBackWidget* back_ = nullptr;
+    // Bar and border lie around the host's own layout instead of holding its content.
+    bool aroundLayout_ = false;
+    QMargins hostMargins_;
     bool titleBarWanted_ = true;
     bool fullScreen_ = false;
 };

@@ -44,7 +44,9 @@ bool WindowGesture::handle(QWindow* window, QEvent* event)
     case QEvent::MouseButtonDblClick:
         return onDoubleClick(static_cast<QMouseEvent*>(event));
     case QEvent::Enter:
-        finishGesture();
+        // Back from a window manager's move or resize whose release Qt never saw.
+        if (state_ == State::SystemMove || state_ == State::SystemResize)
+            finishGesture();
         return false;
     case QEvent::Leave:
         restoreCursor(window, QPoint(-1, -1));
@@ -145,8 +147,9 @@ void WindowGesture::moveByGeometry(const QPoint& globalPos)
 void WindowGesture::resizeByGeometry(const QPoint& globalPos)
 {
     const QPoint delta = globalPos - pressGlobal_;
-    const QSize minimum = widget_->minimumSize().expandedTo(widget_->minimumSizeHint().boundedTo(widget_->maximumSize()));
+    // The layout's minimum counts too: below it the title bar's buttons would be cut off.
     const QSize maximum = widget_->maximumSize();
+    const QSize minimum = widget_->minimumSize().expandedTo(widget_->minimumSizeHint().boundedTo(maximum));
     QRect geometry = startGeometry_;
     if (edges_ & Qt::LeftEdge) {
         const int width = clampedLength(startGeometry_.width(), -delta.x(), minimum.width(), maximum.width());

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+// Qt's offscreen platform never frees its screen; sanitizer builds should report only ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libqoffscreen.so\n";
+}
+
 int main(int argc, char* argv[])
 {
     // Listing the cases (test discovery) runs without the tests' environment.

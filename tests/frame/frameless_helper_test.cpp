@@ -83,16 +83,39 @@ TEST(FramingADialog, FramedContentGoesUnderTheBar)
     EXPECT_FALSE(button(&dialog, "toolButton_max")->isVisible());
 }
 
-TEST(FramingADialog, WithoutFramedContentTheBarStillGoesOnTop)
+TEST(FramingADialog, WithoutFramedContentTheBarGoesAboveAnyLayoutLeftAsItIs)
 {
-    QDialog dialog;
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* text = new QLabel(QStringLiteral("正文"));
-    layout->addWidget(text);
-    auto* helper = new FramelessWidgetHelper(&dialog, QString());
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    EXPECT_TRUE(isAbove(helper->titleBar(), text, &dialog));
+    for (bool sideBySide : {true, false}) {
+        QDialog dialog;
+        QBoxLayout* layout = sideBySide ? static_cast<QBoxLayout*>(new QHBoxLayout(&dialog))
+                                        : static_cast<QBoxLayout*>(new QVBoxLayout(&dialog));
+        auto* left = new QLabel(QStringLiteral("常规"));
+        auto* right = new QLabel(QStringLiteral("图片查看选项"));
+        layout->addWidget(left);
+        layout->addWidget(right);
+        auto* helper = new FramelessWidgetHelper(&dialog, QString());
+        dialog.resize(500, 300);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+
+        FrameLessTitleWidget* bar = helper->titleBar();
+        EXPECT_EQ(dialog.layout(), layout) << "the host's layout stays";
+        EXPECT_EQ(layout->count(), 2);
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_EQ(bar->geometry(), QRect(1, 1, 498, bar->height())) << "side by side: " << sideBySide;
+        EXPECT_TRUE(isAbove(bar, left, &dialog));
+        EXPECT_TRUE(isAbove(bar, right, &dialog));
+        EXPECT_EQ(helper->hitTest(250, 20), 2) << "the bar is the caption";
+
+        helper->setFullScreen(true);
+        QTest::qWait(0);
+        EXPECT_FALSE(bar->isVisible());
+        EXPECT_EQ(dialog.contentsMargins(), QMargins(0, 0, 0, 0));
+        helper->setFullScreen(false);
+        dialog.resize(600, 300);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bar->width() == 598; }));
+        EXPECT_EQ(dialog.contentsMargins(), QMargins(1, 1 + bar->height(), 1, 1));
+    }
 }
 
 TEST(FramingAPlainWidget, BecomesFramelessAndRoutableWithoutABar)

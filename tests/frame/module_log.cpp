@@ -28,7 +28,8 @@ ModuleLog::ModuleLog() : path_(freshTestFolder("vellum-log") + "/Vellum.log")
 ModuleLog::~ModuleLog()
 {
     Mod->logger = nullptr;
-    // The module object itself is never deleted, as in the bridge.
+    // The bridge would keep the module for good; a test ends its own.
+    delete Mod;
     Mod = nullptr;
 }
 

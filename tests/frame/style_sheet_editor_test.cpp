@@ -99,6 +99,17 @@ TEST_F(EditorInBridge, SavingAnEmptyHistoryKeepsTheStoredOne)
     EXPECT_EQ(text(editor, "plainTextEdit_history")->toPlainText(), QStringLiteral("#a { color: red; }"));
 }
 
+TEST_F(EditorInBridge, HistoryIsSavedWhenTheApplicationQuitsWithTheEditorOpen)
+{
+    StyleSheetEditor editor(nullptr, QString());
+    editor.show();
+    text(editor, "plainTextEdit_history")->setPlainText(QStringLiteral("#quit { color: green; }"));
+    ASSERT_EQ(adminConf().find("qss_history_1"), std::string::npos);
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QApplication::exec();
+    EXPECT_NE(adminConf().find("qss_history_1 : "), std::string::npos) << adminConf();
+}
+
 TEST_F(EditorInBridge, SavingToHistoryAppendsTheTrimmedStyleAndStoresItAtOnce)
 {
     StyleSheetEditor editor(nullptr, QString());

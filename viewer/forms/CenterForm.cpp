@@ -249,9 +249,9 @@ void CenterForm::slot_save()
     slot_save(QString());
 }
 
-void CenterForm::slot_saveQuit()
+bool CenterForm::slot_saveQuit()
 {
-    showForm_->slot_save(true);
+    return showForm_->slot_save(true);
 }
 
 void CenterForm::slot_open()

@@ -124,6 +124,12 @@ void announceWhenExposed(QWidget* window)
 
 }  // namespace
 
+// The X11 platform's D-Bus connection is never freed; sanitizer builds should report only ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
 int main(int argc, char** argv)
 {
     const Options options = readOptions(argc, argv);
@@ -157,14 +163,21 @@ int main(int argc, char** argv)
 
     Probe probe(&window);
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    std::string pending;
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        std::string line;
-        if (!std::getline(std::cin, line)) {
+        char chunk[256];
+        const ssize_t count = read(STDIN_FILENO, chunk, sizeof chunk);
+        if (count <= 0) {
             input.setEnabled(false);
             QCoreApplication::quit();
             return;
         }
-        probe.answer(line);
+        pending.append(chunk, static_cast<size_t>(count));
+        for (size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+            const std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            probe.answer(line);
+        }
     });
     announceWhenExposed(&window);
     return app.exec();

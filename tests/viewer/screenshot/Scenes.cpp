@@ -16,6 +16,7 @@
 #include "Photos.h"
 #include "forms/CenterForm.h"
 #include "forms/ListForm.h"
+#include "forms/MainWindow.h"
 #include "forms/MenuBarForm.h"
 #include "forms/SettingForm.h"
 #include "forms/dialogs/AboutUsDialog.h"
@@ -24,6 +25,8 @@
 #include "forms/dialogs/QuitForm.h"
 #include "forms/dialogs/WeChatForm.h"
 #include "model/ImgBrowserMgr.h"
+#include "tessel/bridge.h"
+#include "tessel/config.h"
 #include "theme/SkinMgr.h"
 #include "view/ImageWidget.h"
 
@@ -250,6 +253,32 @@ void quitPrompt(Stage& stage)
     quit->prepare(0, 0, 500, 300, true);
 }
 
+// The whole window as the viewer shows it, in the frame module's frame: the sample pictures
+// of the tree with the first one shown. The frame stays loaded for the rest of the run, so
+// this scene comes last in the table.
+void mainWindow(Stage& stage)
+{
+    if (CD) {
+        // No help over the first start, and the frame's update check goes nowhere.
+        CD->config->set("first_start", "nofirst");
+        CD->config->set("update_host", "http://127.0.0.1:9");
+        const char* frame = PICTAVO_BIN_DIR "/Vellum.dll";
+        bg::LoadModule(&frame, 1, true);
+    }
+    auto* window = static_cast<MainWindow*>(stage.keep(std::make_unique<MainWindow>()));
+    window->resize(1100, 700);
+    window->move(kWindowOrigin);
+    window->show();
+    waitShown(window);
+    for (const char* sample : {"01-lake-at-dusk.jpg", "02-summer-lake.jpg", "04-portrait-turned-by-exif.jpg",
+                               "06-transparent-rings.png"}) {
+        window->open(QStringLiteral(PICTAVO_SAMPLES_DIR "/") + sample);
+    }
+    QTest::qWait(300);  // the list picks its row a moment after adding
+    window->listForm()->slot_setCurrent(0, 1);
+    window->centerForm()->showCtrl(true);
+}
+
 }  // namespace
 
 void waitShown(QWidget* window)
@@ -301,6 +330,8 @@ const std::vector<Scene>& scenes()
         {"help", "the help overlay over a picture", helpOverPicture},
         {"about", "the about dialog", [](Stage& s) { placed<AboutUsDialog>(s); }},
         {"quit", "the save-before-closing prompt", quitPrompt},
+        {"main-window", "the main window in its frame with the sample pictures, the first shown",
+         mainWindow},
     };
     return all;
 }
