@@ -9,8 +9,10 @@
 #include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTransform>
 #include <QVBoxLayout>
 
 #include "Photos.h"
@@ -28,6 +30,8 @@
 #include "tessel/bridge.h"
 #include "tessel/config.h"
 #include "theme/SkinMgr.h"
+#include "view/ImageItem.h"
+#include "view/ImageShowForm.h"
 #include "view/ImageWidget.h"
 
 namespace screenshot {
@@ -220,6 +224,51 @@ void fullScreenPage(Stage& stage)
     center->showCtrl(true);
 }
 
+// One picture on the picture page, fitted to the window.
+void fittedPicture(Stage& stage)
+{
+    CenterForm* center = picturePage(stage, {stage.landscapePhoto()});
+    center->imageShowForm()->slot_srcSize(true);
+}
+
+// The same picture zoomed in, the aerial view in the corner showing where the view is.
+void zoomedPicture(Stage& stage)
+{
+    CenterForm* center = picturePage(stage, {stage.landscapePhoto()});
+    ImageShowForm* page = center->imageShowForm();
+    for (int step = 0; step < 6; ++step) {
+        page->slot_zoom(true);
+    }
+    // Moved towards the picture's top-left part, as a drag and its release would.
+    page->slot_moveImage(0.12, 0.1);
+    page->currentItem()->slot_moveItem();
+}
+
+// A phone's portrait photo: stored sideways with an EXIF orientation, shown upright.
+void portraitPhonePhoto(Stage& stage)
+{
+    const QString path = stage.folder() + "/phone.jpg";
+    if (!QFile::exists(path)) {
+        QImage(stage.portraitPhoto()).transformed(QTransform().rotate(-90)).save(path, "jpg", 92);
+        if (QProcess::execute("exiftool", {"-q", "-overwrite_original", "-Orientation#=6", path}) != 0) {
+            std::fprintf(stderr, "viewer_screenshot: exiftool is missing; the photo stays sideways\n");
+        }
+    }
+    CenterForm* center = picturePage(stage, {path});
+    center->imageShowForm()->slot_srcSize(true);
+}
+
+// A file that is no picture: the error picture in its place.
+void errorPicture(Stage& stage)
+{
+    const QString path = stage.folder() + "/damaged.jpg";
+    QFile damaged(path);
+    damaged.open(QIODevice::WriteOnly);
+    damaged.write("not a picture at all");
+    damaged.close();
+    picturePage(stage, {path});
+}
+
 // One information window on its own, placed on the screen.
 template <typename Window>
 Window* placed(Stage& stage, const QSize& size = QSize())
@@ -324,6 +373,11 @@ const std::vector<Scene>& scenes()
         {"full-screen", "one picture in full screen: black, the button that leaves it, the bar",
          fullScreenPage},
         {"list", "the thumbnail column with five pictures, the second selected", pictureList},
+        {"picture-fitted", "a photo fitted to the picture page", fittedPicture},
+        {"picture-zoomed", "a photo zoomed in, the aerial view showing where", zoomedPicture},
+        {"picture-portrait", "a phone's portrait photo (EXIF orientation) shown upright",
+         portraitPhonePhoto},
+        {"picture-error", "a damaged file: the error picture in its place", errorPicture},
         {"footer", "the strip at the bottom of the main window",
          [](Stage& s) { placed<FloorForm>(s, QSize(900, 32)); }},
         {"wechat", "the WeChat window with its QR code", [](Stage& s) { placed<WeChatForm>(s); }},
