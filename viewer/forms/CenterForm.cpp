@@ -230,6 +230,7 @@ void CenterForm::slot_delete()
     emit sig_delete();
 }
 
+// The picture page already shows the error picture in its place; there is nothing to add.
 void CenterForm::slot_badImage() {}
 
 // ---- pass-through to the picture page
