@@ -44,6 +44,10 @@ AerialViewForm::AerialViewForm(QWidget* parent)
     SkinMgr::applyStyle(SkinMgr::kAerialView, this);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
+    // Laid out now, hidden as it is: previews are made for the thumbnail's real size before
+    // the panel first shows.
+    ensurePolished();
+    layout()->activate();
     connect(ui->widget_image, &ImageWidget::sig_moveImage, this, &AerialViewForm::sig_moveImage);
 }
 

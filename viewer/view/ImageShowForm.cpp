@@ -19,6 +19,8 @@
 #include "view/GraphicsScene.h"
 #include "view/GraphicsView.h"
 #include "view/ImageItem.h"
+#include "view/PictureFormats.h"
+#include "view/PictureShelf.h"
 #include "view/PictureWriter.h"
 
 namespace {
@@ -35,16 +37,12 @@ const char* const kSaveFailed = "保存失败！请确认是否拥有该路径�
 const char* const kOnlyOnePicture = "当前列表中只有一张图片";
 const char* const kCannotSaveUnreadable = "图片无法读取，不能保存";
 const char* const kCannotSaveAnimated = "动态图片不能保存";
+const char* const kCannotSaveOverOriginal = "此格式不能覆盖保存，请使用另存为";
 const char* const kCannotShareUnreadable = "图片无法读取，不能分享";
 const char* const kCannotShareAnimated = "动态图片不能分享";
 const char* const kCannotRotateAnimated = "动态图片不能旋转";
 
-// The folder walk's picture types; GIF is left out on purpose.
-QStringList walkedPatterns()
-{
-    return {"*.jfif", "*.bmp", "*.jpg", "*.png", "*.tiff", "*.svg", "*.ico",
-            "*.jpeg", "*.pbm", "*.pgm", "*.ppm", "*.xbm", "*.xpm", "*.webp"};
-}
+constexpr qint64 kBytesPerPixel = 4;
 
 const char* const kWindowedViewStyle = "QWidget#graphicsView {background-color:#E6E6E6;}";
 const char* const kFullScreenViewStyle = "QWidget#graphicsView {background-color:#000000;}";
@@ -89,16 +87,37 @@ QString samePathKey(const QString& path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
-// `picture` turned by a multiple of 90 degrees; exact, pixel for pixel.
+// `picture` turned by a multiple of 90 degrees; exact, pixel for pixel, colours kept.
 QImage turned(const QImage& picture, int rotation)
 {
-    return rotation == 0 ? picture : picture.transformed(QTransform().rotate(rotation));
+    if (rotation == 0) {
+        return picture;
+    }
+    QImage result = picture.transformed(QTransform().rotate(rotation));
+    result.setColorSpace(picture.colorSpace());
+    return result;
+}
+
+// 32-bit pixels; an opaque picture leaves out the alpha channel, which would only make its PNG
+// larger and slower to write.
+QImage forWriting(const QImage& picture)
+{
+    return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                             : QImage::Format_RGB32);
+}
+
+qint64 bytesOf(const viewer::Picture& header)
+{
+    return header.size.isValid() ? qint64(header.size.width()) * header.size.height() * kBytesPerPixel : 0;
 }
 
 }  // namespace
 
 ImageShowForm::ImageShowForm(QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::ImageShowForm>())
+    : QWidget(parent),
+      ui(std::make_unique<Ui::ImageShowForm>()),
+      shelf_(viewer::PictureShelf::instance()),
+      cache_(ItemCache::kDefaultBudget, shelf_)
 {
     ui->setupUi(this);
     SkinMgr::applyStyle(SkinMgr::kImageShow, this);
@@ -151,6 +170,7 @@ ImageItem* ImageShowForm::createItem(int id)
     const img::ImageRecord* record = img::ImgBrowserMgr::instance()->record(id);
     if (record) {
         cache_.makeRoomFor(ImageItem::expectedBytes(record->path()));
+        fetchWhole(record->path());
     }
     auto owned = std::make_unique<ImageItem>(id, ui->graphicsView);
     ImageItem* item = owned.get();
@@ -165,7 +185,99 @@ ImageItem* ImageShowForm::createItem(int id)
             qOverload<QString, bool>(&ImageShowForm::slot_aerialView));
     connect(this, &ImageShowForm::sig_srcSize, item,
             qOverload<bool, int, int>(&ImageItem::slot_setQGraphicsViewWH));
+    connect(item, &ImageItem::sig_fullResolution, this, [this, item] { wholeShown(item); });
     return item;
+}
+
+void ImageShowForm::fetchWhole(const QString& path)
+{
+    const viewer::Picture header = viewer::readHeader(path);
+    // An animation is read from its file frame by frame.
+    if (ImageItem::decodesInBackground(header) && header.format != "gif") {
+        shelf_->fetch(path, viewer::DecodeQueue::kWhole, bytesOf(header), previewBox());
+    }
+}
+
+QSize ImageShowForm::previewBox() const
+{
+    return aerial_ ? aerial_->previewSize() : QSize();
+}
+
+void ImageShowForm::wholeShown(ImageItem* item)
+{
+    if (item != currentItem_) {
+        return;
+    }
+    renderThumbnail();
+    if (item->isBad()) {
+        emit sig_badImage();
+    }
+    slot_aerialView(QString(), false);
+    preloadNeighbours();
+}
+
+std::vector<ImageShowForm::Neighbour> ImageShowForm::neighbours() const
+{
+    std::vector<Neighbour> found;
+    const auto add = [&](int id, const QString& path) {
+        const bool known = std::any_of(found.begin(), found.end(),
+                                       [&](const Neighbour& n) { return n.path == path; });
+        if (!path.isEmpty() && path != currentItem_->sourcePath() && !known) {
+            found.push_back({id, path});
+        }
+    };
+    const img::ImgBrowserMgr::RecordTable& table = img::ImgBrowserMgr::instance()->records();
+    if (table.size() == 1) {
+        const QString path = table.begin()->second->path();
+        add(-1, folderNeighbour(path, true, nullptr));
+        add(-1, folderNeighbour(path, false, nullptr));
+        return found;
+    }
+    const auto at = table.find(currentId_);
+    if (at == table.end()) {
+        return found;
+    }
+    const auto next = std::next(at) == table.end() ? table.begin() : std::next(at);
+    const auto previous = at == table.begin() ? std::prev(table.end()) : std::prev(at);
+    add(next->first, next->second->path());
+    add(previous->first, previous->second->path());
+    return found;
+}
+
+void ImageShowForm::preloadNeighbours()
+{
+    // The shown picture's own decode comes first; neighbours follow once it is whole.
+    if (!currentItem_ || currentItem_->isLoading()) {
+        return;
+    }
+    const std::vector<Neighbour> wanted = neighbours();
+    QStringList kept{currentItem_->sourcePath()};
+    for (const Neighbour& neighbour : wanted) {
+        kept << neighbour.path;
+    }
+    // Whatever the walk has left behind is called off, so fast walking queues nothing.
+    shelf_->keepOnly(kept);
+    for (const Neighbour& neighbour : wanted) {
+        preload(neighbour);
+    }
+}
+
+void ImageShowForm::preload(const Neighbour& neighbour)
+{
+    const ImageItem* item = neighbour.id >= 0 ? cache_.find(neighbour.id) : nullptr;
+    if ((item && item->holdsPicture()) || shelf_->has(neighbour.path)) {
+        return;
+    }
+    // Small pictures decode at once when shown; animations read their file frame by frame.
+    const viewer::Picture header = viewer::readHeader(neighbour.path);
+    if (!ImageItem::decodesInBackground(header) || header.format == "gif") {
+        return;
+    }
+    const qint64 bytes = bytesOf(header);
+    cache_.makeRoomFor(bytes);
+    if (cache_.heldBytes() + bytes <= cache_.budget()) {
+        shelf_->fetch(neighbour.path, viewer::DecodeQueue::kPreload, bytes, previewBox());
+    }
 }
 
 void ImageShowForm::showImage(int id, bool fit)
@@ -194,6 +306,7 @@ void ImageShowForm::showImage(int id, bool fit)
         emit sig_badImage();
     }
     QTimer::singleShot(kAerialDelayMs, this, [this] { slot_aerialView(QStringLiteral("100%"), false); });
+    preloadNeighbours();
 }
 
 void ImageShowForm::placeShown(bool fit, bool keepFitMode)
@@ -210,6 +323,7 @@ void ImageShowForm::resetRotation()
 void ImageShowForm::slot_zoom(bool amplification)
 {
     if (currentItem_) {
+        currentItem_->ensureFullResolution();
         ui->graphicsView->slot_zoom(amplification ? 1 : -1);
     }
 }
@@ -232,6 +346,11 @@ void ImageShowForm::slot_rotate(bool left)
     emit sig_scaling(true, QStringLiteral("100%"));
     placeShown(true, false);
     renderThumbnail();
+}
+
+bool ImageShowForm::keepsOriginal() const
+{
+    return viewer::isKeptOriginal(currentItem_->format());
 }
 
 QString ImageShowForm::refusal(const QString& unreadable, const QString& animated) const
@@ -258,6 +377,11 @@ bool ImageShowForm::slot_save(bool quit)
     if (quit && rotation_ == 0) {
         return true;
     }
+    // PNG data over a camera's RAW or a layered document would lose the original for good.
+    if (keepsOriginal()) {
+        emit sig_endOrBegin(text(kCannotSaveOverOriginal));
+        return false;
+    }
     if (!quit && !ask(nullptr, kSaveQuestion, "保存")) {
         return false;
     }
@@ -279,6 +403,10 @@ void ImageShowForm::slot_saveAs(QString url)
         emit sig_endOrBegin(refused);
         return;
     }
+    if (keepsOriginal() && samePathKey(url) == samePathKey(currentItem_->sourcePath())) {
+        emit sig_endOrBegin(text(kCannotSaveOverOriginal));
+        return;
+    }
     writeTo(url);
 }
 
@@ -288,7 +416,7 @@ bool ImageShowForm::writeTo(const QString& target)
     if (!overSource && QFileInfo::exists(target) && !ask(this, kReplaceQuestion, "替换")) {
         return false;
     }
-    if (!viewer::writePng(renderImage(rotation_), target)) {
+    if (!viewer::writePng(pictureToSave(), target)) {
         tell(QMessageBox::Warning, kSaveFailed);
         return false;
     }
@@ -311,15 +439,34 @@ bool ImageShowForm::writeTo(const QString& target)
 
 QImage ImageShowForm::renderImage(int rotation) const
 {
-    if (!currentItem_ || currentItem_->isBad() || currentItem_->isAnimated()
-        || currentItem_->pixmap().isNull()) {
+    if (!currentItem_ || currentItem_->isBad() || currentItem_->isAnimated()) {
         return QImage();
     }
-    // 32-bit pixels; an opaque picture leaves out the alpha channel, which would only make
-    // its PNG larger and slower to write.
-    const QImage picture = currentItem_->pixmap().toImage();
-    return turned(picture, rotation)
-        .convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    currentItem_->ensureFullResolution();
+    if (currentItem_->pixmap().isNull() || !currentItem_->hasFullResolution()) {
+        return QImage();
+    }
+    return forWriting(turned(currentItem_->pixmap().toImage(), rotation));
+}
+
+QImage ImageShowForm::pictureToSave() const
+{
+    QImage shown = renderImage(rotation_);
+    const QColorSpace declared = currentItem_ ? currentItem_->colourSpace() : QColorSpace();
+    if (shown.isNull() || !declared.isValid() || declared == QColorSpace(QColorSpace::SRgb)) {
+        return shown;
+    }
+    // The screen shows it converted to sRGB; the file gets its own pixels and colour space
+    // back, so colours beyond sRGB survive the save.
+    viewer::PictureRequest request;
+    request.colours = viewer::Colours::AsStored;
+    const viewer::Picture stored = viewer::loadPicture(currentItem_->sourcePath(), request);
+    if (stored.fullResolution() && stored.size == currentItem_->pictureSize()) {
+        return forWriting(turned(stored.image, rotation_));
+    }
+    // The file changed or went since: what is shown, labelled with the colours it is in.
+    shown.setColorSpace(QColorSpace::SRgb);
+    return shown;
 }
 
 void ImageShowForm::renderThumbnail()
@@ -372,6 +519,9 @@ void ImageShowForm::slot_src()
 
 void ImageShowForm::slot_srcSize(bool dest)
 {
+    if (currentItem_ && !dest) {
+        currentItem_->ensureFullResolution();  // original size shows every pixel
+    }
     slot_src();
     emit sig_srcSize(dest, width(), height());
 }
@@ -412,14 +562,20 @@ void ImageShowForm::walkFolder(bool next)
     if (neighbour.isEmpty()) {
         return;
     }
+    // The picture walked away from stays at hand: it is a neighbour of the next one.
+    if (std::optional<viewer::Picture> left = currentItem_->wholePicture()) {
+        shelf_->put(currentItem_->sourcePath(), std::move(*left));
+    }
     record->setPath(neighbour);
     record->setName(QFileInfo(neighbour).fileName());
+    fetchWhole(neighbour);
     currentItem_->reloadFrom(neighbour);
     cache_.changed(currentItem_->id());
     // Upright before placing, or the new picture would be fitted with swapped sides.
     resetRotation();
     placeShown(currentItem_->fitMode(), true);
     renderThumbnail();
+    preloadNeighbours();
 }
 
 void ImageShowForm::walkTable(bool next)
@@ -447,13 +603,23 @@ void ImageShowForm::walkTable(bool next)
 
 QString ImageShowForm::adjacentImage(const QString& path, bool next)
 {
+    bool alone = false;
+    const QString neighbour = folderNeighbour(path, next, &alone);
+    if (alone) {
+        emit sig_endOrBegin(text(kOnlyOnePicture));
+    }
+    return neighbour;
+}
+
+QString ImageShowForm::folderNeighbour(const QString& path, bool next, bool* alone) const
+{
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     if (slash < 0) {
         return QString();
     }
     const QString folder = path.left(slash);
     const QStringList entries =
-        QDir(folder).entryList(walkedPatterns(), QDir::Files | QDir::Readable, QDir::Name);
+        QDir(folder).entryList(viewer::walkedPatterns(), QDir::Files | QDir::Readable, QDir::Name);
     const QString wanted = path.trimmed();
     int index = -1;
     for (int i = 0; i < entries.size() && index < 0; ++i) {
@@ -465,7 +631,9 @@ QString ImageShowForm::adjacentImage(const QString& path, bool next)
         return QString();
     }
     if (entries.size() == 1) {
-        emit sig_endOrBegin(text(kOnlyOnePicture));
+        if (alone) {
+            *alone = true;
+        }
         return QString();
     }
     const int count = entries.size();
@@ -476,6 +644,7 @@ QString ImageShowForm::adjacentImage(const QString& path, bool next)
 void ImageShowForm::slot_moveImage(double scaling_x, double scaling_y)
 {
     if (currentItem_) {
+        currentItem_->ensureFullResolution();  // moved, it shows parts a first paint left out
         const QRectF picture = pictureRect();
         currentItem_->moveBy(scaling_x * picture.width(), scaling_y * picture.height());
     }
@@ -519,6 +688,10 @@ void ImageShowForm::slot_aerialView(QString scaling, bool show)
     if (picture.height() <= visible.height() + kFitTolerance
         && picture.width() <= visible.width() + kFitTolerance) {
         aerial_->hide();
+        return;
+    }
+    // Only its first paint is there: the panel waits for the whole picture.
+    if (currentItem_ && (thumbnail_.isNull() && currentItem_->isLoading())) {
         return;
     }
     if (currentItem_) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <QImage>
 #include <QRectF>
@@ -13,6 +14,10 @@ class AerialViewForm;
 class GraphicsScene;
 class GraphicsView;
 class ImageItem;
+
+namespace viewer {
+class PictureShelf;
+}
 
 namespace Ui {
 class ImageShowForm;
@@ -37,9 +42,9 @@ public:
     /// none. When the folder holds only this picture, says so through sig_endOrBegin.
     QString adjacentImage(const QString& path, bool next);
 
-    /// The shown picture at its own resolution, turned by `rotation` degrees (a multiple of
-    /// 90); null when there is nothing of the person's to render (none shown, unreadable,
-    /// animated).
+    /// The shown picture at its own resolution (waiting for it when only its first paint is
+    /// there), turned by `rotation` degrees (a multiple of 90), in the colours shown; null when
+    /// there is nothing of the person's to render (none shown, unreadable, animated).
     QImage renderImage(int rotation) const;
 
     int currentId() const { return currentId_; }
@@ -94,8 +99,31 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    /// A picture next to the shown one: its table id (-1 in a folder walk) and path.
+    struct Neighbour {
+        int id;
+        QString path;
+    };
+
     void setUpScene();
     ImageItem* createItem(int id);
+    /// Sends for the whole of `path` ahead of its item, with the aerial view's preview made
+    /// on the way, when it is decoded in the background.
+    void fetchWhole(const QString& path);
+    QSize previewBox() const;
+    /// The shown item's whole picture arrived.
+    void wholeShown(ImageItem* item);
+    std::vector<Neighbour> neighbours() const;
+    /// Decodes the neighbours ahead, within the cache's budget, and calls off what is no
+    /// longer next to the shown picture.
+    void preloadNeighbours();
+    void preload(const Neighbour& neighbour);
+    /// The folder walk's neighbour of `path`; `alone` tells when it is the only picture there.
+    QString folderNeighbour(const QString& path, bool next, bool* alone) const;
+    /// The shown file's format holds more than PNG data can (RAW, PSD, AVIF …).
+    bool keepsOriginal() const;
+    /// What a save writes: the picture turned, in the colours of its file.
+    QImage pictureToSave() const;
     void placeShown(bool fit, bool keepFitMode);
     void resetRotation();
     void walk(bool next);
@@ -110,6 +138,7 @@ private:
     QRectF visibleRect() const;
 
     std::unique_ptr<Ui::ImageShowForm> ui;
+    viewer::PictureShelf* shelf_;
     GraphicsScene* scene_ = nullptr;
     AerialViewForm* aerial_ = nullptr;
     ItemCache cache_;

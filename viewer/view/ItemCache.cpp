@@ -3,8 +3,12 @@
 #include <algorithm>
 
 #include "view/ImageItem.h"
+#include "view/PictureShelf.h"
 
-ItemCache::ItemCache(qint64 budgetBytes) : budget_(budgetBytes) {}
+ItemCache::ItemCache(qint64 budgetBytes, const viewer::PictureShelf* shelf)
+    : budget_(budgetBytes), shelf_(shelf)
+{
+}
 
 ItemCache::~ItemCache() = default;
 
@@ -67,7 +71,7 @@ void ItemCache::setBudget(qint64 bytes)
 
 qint64 ItemCache::heldBytes() const
 {
-    qint64 bytes = 0;
+    qint64 bytes = shelf_ ? shelf_->heldBytes() + shelf_->comingBytes() : 0;
     for (const auto& entry : items_) {
         bytes += entry.second->pictureBytes();
     }

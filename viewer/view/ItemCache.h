@@ -8,15 +8,20 @@
 
 class ImageItem;
 
+namespace viewer {
+class PictureShelf;
+}
+
 /// The image show form's items, one per picture id, created once and reused. Decoded
 /// pictures are kept within a byte budget: beyond it the least recently shown items drop
-/// their pixels and decode again when they are shown next.
+/// their pixels and decode again when they are shown next. The pictures decoded ahead on a
+/// shelf, and those on their way there, count towards the same budget.
 class ItemCache {
 public:
     /// 1 GiB of decoded pixels: about ten 24-megapixel photos.
     static constexpr qint64 kDefaultBudget = qint64(1) << 30;
 
-    explicit ItemCache(qint64 budgetBytes = kDefaultBudget);
+    explicit ItemCache(qint64 budgetBytes = kDefaultBudget, const viewer::PictureShelf* shelf = nullptr);
     ~ItemCache();
     ItemCache(const ItemCache&) = delete;
     ItemCache& operator=(const ItemCache&) = delete;
@@ -41,13 +46,14 @@ public:
 
     qint64 budget() const { return budget_; }
     void setBudget(qint64 bytes);
-    /// Bytes of decoded pixels all items hold.
+    /// Bytes of decoded pixels all items and the shelf hold, and those on their way.
     qint64 heldBytes() const;
 
 private:
     void trim(qint64 incoming = 0);
 
     qint64 budget_;
+    const viewer::PictureShelf* shelf_;
     std::map<int, std::unique_ptr<ImageItem>> items_;
     std::list<int> recent_;  // most recently shown first
 };

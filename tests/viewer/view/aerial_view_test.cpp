@@ -93,6 +93,8 @@ TEST_F(AerialViewTest, PreviewIsNoLargerThanThePanelCanShowAndTurnsWithThePictur
     auto form = shownForm(800, 600);
     form->showImage(addPicture(viewer_test::writePicture(folder_ + "/big.jpg", QSize(4000, 3000), "jpg")),
                     false);
+    // Made from the whole picture, once its decode on the worker thread is in.
+    QTRY_VERIFY(form->currentItem()->hasFullResolution());
     const QSize box = form->aerialView()->previewSize();
     QImage preview = form->thumbnail();
     ASSERT_FALSE(preview.isNull());

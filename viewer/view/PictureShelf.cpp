@@ -1,0 +1,201 @@
+#include "view/PictureShelf.h"
+
+#include <QCoreApplication>
+
+namespace viewer {
+
+qint64 pictureBytes(const Picture& picture)
+{
+    return picture.image.sizeInBytes()
+           + (picture.preview.cacheKey() == picture.image.cacheKey() ? 0 : picture.preview.sizeInBytes());
+}
+
+PictureShelf* PictureShelf::instance()
+{
+    // A plain pointer: nothing of it runs at process exit.
+    static PictureShelf* shelf = nullptr;
+    if (!shelf) {
+        shelf = new PictureShelf(DecodeQueue::instance(), QCoreApplication::instance());
+        QObject::connect(shelf, &QObject::destroyed, [] { shelf = nullptr; });
+    }
+    return shelf;
+}
+
+PictureShelf::PictureShelf(DecodeQueue* queue, QObject* parent) : QObject(parent), queue_(queue) {}
+
+PictureShelf::~PictureShelf()
+{
+    if (queue_) {
+        keepOnly(QStringList());
+    }
+}
+
+void PictureShelf::fetch(const QString& path, int priority, qint64 expectedBytes, const QSize& previewBox)
+{
+    if (held_.count(path)) {
+        return;
+    }
+    const auto found = coming_.find(path);
+    if (found != coming_.end()) {
+        if (found->second.priority < priority) {
+            found->second.priority = priority;
+            queue_->reprioritize(found->second.ticket, priority);
+        }
+        return;
+    }
+    Coming coming;
+    coming.priority = priority;
+    coming.bytes = expectedBytes;
+    coming.previewBox = previewBox;
+    start(path, coming);
+}
+
+void PictureShelf::start(const QString& path, Coming coming)
+{
+    PictureRequest request;
+    request.previewInto = coming.previewBox;
+    coming.ticket = queue_->decode(path, request, coming.priority, DecodeQueue::Lane::Pictures, this,
+                                   [this, path](Picture picture) { land(path, std::move(picture)); });
+    coming_[path] = coming;
+}
+
+void PictureShelf::land(const QString& path, Picture picture)
+{
+    coming_.erase(path);
+    if (picture.status == PictureStatus::Cancelled) {
+        return;
+    }
+    held_[path] = std::move(picture);
+    emit arrived(path);
+}
+
+void PictureShelf::fetchFirstPaint(const QString& path, const PictureRequest& request)
+{
+    if (firstPaintsComing_.count(path) || firstPaints_.count(path)) {
+        return;
+    }
+    firstPaintsComing_[path] = queue_->decode(path, request, DecodeQueue::kFirstPaint,
+                                              DecodeQueue::Lane::Pictures, this, [this, path](Picture picture) {
+                                                  firstPaintsComing_.erase(path);
+                                                  if (picture.decoded()) {
+                                                      firstPaints_[path] = std::move(picture);
+                                                  }
+                                              });
+}
+
+void PictureShelf::put(const QString& path, Picture picture)
+{
+    if (picture.fullResolution()) {
+        held_[path] = std::move(picture);
+    }
+}
+
+bool PictureShelf::has(const QString& path) const
+{
+    return held_.count(path) || coming_.count(path);
+}
+
+std::optional<Picture> PictureShelf::take(const QString& path)
+{
+    const auto found = held_.find(path);
+    if (found == held_.end()) {
+        return std::nullopt;
+    }
+    Picture picture = std::move(found->second);
+    held_.erase(found);
+    // A first paint still to come is of no use once the whole picture is there.
+    const auto first = firstPaintsComing_.find(path);
+    if (first != firstPaintsComing_.end()) {
+        queue_->cancel(first->second);
+        firstPaintsComing_.erase(first);
+    }
+    firstPaints_.erase(path);
+    return picture;
+}
+
+std::optional<Picture> PictureShelf::takeFirstPaint(const QString& path)
+{
+    const auto first = firstPaintsComing_.find(path);
+    if (first != firstPaintsComing_.end()) {
+        // Asked for because the picture is needed now: it is nearly there, or soon decoded here.
+        Picture picture = queue_->wait(first->second);
+        firstPaintsComing_.erase(first);
+        if (picture.decoded()) {
+            firstPaints_[path] = std::move(picture);
+        }
+    }
+    const auto found = firstPaints_.find(path);
+    if (found == firstPaints_.end()) {
+        return std::nullopt;
+    }
+    Picture picture = std::move(found->second);
+    firstPaints_.erase(found);
+    return picture;
+}
+
+Picture PictureShelf::waitFor(const QString& path)
+{
+    const auto found = coming_.find(path);
+    if (found != coming_.end()) {
+        Picture picture = queue_->wait(found->second.ticket);
+        coming_.erase(path);
+        if (picture.status != PictureStatus::Cancelled) {
+            held_[path] = std::move(picture);
+        }
+    }
+    if (std::optional<Picture> picture = take(path)) {
+        return *picture;
+    }
+    Picture none;
+    none.status = PictureStatus::Cancelled;
+    return none;
+}
+
+void PictureShelf::keepOnly(const QStringList& paths)
+{
+    for (auto it = coming_.begin(); it != coming_.end();) {
+        if (paths.contains(it->first)) {
+            ++it;
+        } else {
+            queue_->cancel(it->second.ticket);
+            it = coming_.erase(it);
+        }
+    }
+    for (auto it = firstPaintsComing_.begin(); it != firstPaintsComing_.end();) {
+        if (paths.contains(it->first)) {
+            ++it;
+        } else {
+            queue_->cancel(it->second);
+            it = firstPaintsComing_.erase(it);
+        }
+    }
+    for (auto it = held_.begin(); it != held_.end();) {
+        it = paths.contains(it->first) ? std::next(it) : held_.erase(it);
+    }
+    for (auto it = firstPaints_.begin(); it != firstPaints_.end();) {
+        it = paths.contains(it->first) ? std::next(it) : firstPaints_.erase(it);
+    }
+}
+
+qint64 PictureShelf::heldBytes() const
+{
+    qint64 bytes = 0;
+    for (const auto& entry : held_) {
+        bytes += pictureBytes(entry.second);
+    }
+    for (const auto& entry : firstPaints_) {
+        bytes += pictureBytes(entry.second);
+    }
+    return bytes;
+}
+
+qint64 PictureShelf::comingBytes() const
+{
+    qint64 bytes = 0;
+    for (const auto& entry : coming_) {
+        bytes += entry.second.bytes;
+    }
+    return bytes;
+}
+
+}  // namespace viewer

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <map>
+#include <optional>
+
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include "view/DecodeQueue.h"
+#include "view/PictureLoader.h"
+
+namespace viewer {
+
+/// Whole pictures decoded before they are shown, by path: the neighbours of the shown
+/// picture, the picture named on the command line while the window is still being built, and
+/// the shown picture's own full decode after its quick first paint. A picture leaves the
+/// shelf when an item takes it, or when keepOnly() no longer wants it.
+class PictureShelf : public QObject {
+    Q_OBJECT
+
+public:
+    /// The process's shelf, a child of the application object, made on first use.
+    static PictureShelf* instance();
+
+    explicit PictureShelf(DecodeQueue* queue, QObject* parent = nullptr);
+    ~PictureShelf() override;
+
+    /// Starts decoding the whole of `path` unless it is on the shelf or on its way; one on its
+    /// way at a lower priority and not started yet is moved up. With a valid `previewBox` a
+    /// preview fitted inside it is made on the way as well. `expectedBytes` counts towards
+    /// comingBytes() until it arrives.
+    void fetch(const QString& path, int priority, qint64 expectedBytes, const QSize& previewBox = QSize());
+    /// A quick first paint of `path` as `request` asks (a clip or a reduced size), kept until
+    /// taken; for a picture that is asked for before anything could place it.
+    void fetchFirstPaint(const QString& path, const PictureRequest& request);
+    /// Puts an already decoded whole picture of `path` on the shelf.
+    void put(const QString& path, Picture picture);
+
+    /// Whether the whole picture of `path` is on the shelf or on its way.
+    bool has(const QString& path) const;
+    /// Hands over the whole picture of `path` when it is on the shelf.
+    std::optional<Picture> take(const QString& path);
+    /// Hands over the first paint of `path` when it is there.
+    std::optional<Picture> takeFirstPaint(const QString& path);
+    /// The whole picture of `path` now: decoded here when it has not started, else waited for.
+    /// Cancelled when it was neither on the shelf nor on its way.
+    Picture waitFor(const QString& path);
+
+    /// Calls off the decodes and drops the pictures of every path but these.
+    void keepOnly(const QStringList& paths);
+
+    /// Bytes of the pictures on the shelf.
+    qint64 heldBytes() const;
+    /// Bytes expected from the decodes on their way.
+    qint64 comingBytes() const;
+
+signals:
+    /// The whole picture of `path` (or why it could not be decoded) is on the shelf.
+    void arrived(QString path);
+
+private:
+    struct Coming {
+        DecodeQueue::Ticket ticket = 0;
+        int priority = 0;
+        qint64 bytes = 0;
+        QSize previewBox;
+    };
+
+    void start(const QString& path, Coming coming);
+    void land(const QString& path, Picture picture);
+
+    QPointer<DecodeQueue> queue_;  // a sibling under the application, which may go first
+    std::map<QString, Picture> held_;
+    std::map<QString, Coming> coming_;
+    std::map<QString, DecodeQueue::Ticket> firstPaintsComing_;
+    std::map<QString, Picture> firstPaints_;
+};
+
+/// Bytes of decoded pixels `picture` holds, its preview included.
+qint64 pictureBytes(const Picture& picture);
+
+}  // namespace viewer
