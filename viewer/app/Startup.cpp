@@ -14,6 +14,7 @@
 #include "forms/MainWindow.h"
 #include "model/BridgeLog.h"
 #include "tessel/bridge.h"
+#include "view/PictureShelf.h"
 
 namespace {
 
@@ -36,6 +37,10 @@ int runMaintenance(viewer::Maintenance maintenance)
 
 int runViewer(QApplication& app, bool hasPicture, const std::string& pictureArgument)
 {
+    if (hasPicture) {
+        // Decoded on worker threads while the frame module loads and the window is built.
+        viewer::PictureShelf::instance()->fetchForOpening(viewer::picturePath(pictureArgument.c_str()));
+    }
     if (CD) {
         VIEWER_LOG_ERROR("main.CD=%p", static_cast<void*>(CD));
         const char* module = viewer::frameModuleFile(CD->is_debug());

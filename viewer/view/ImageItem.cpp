@@ -20,9 +20,6 @@ namespace {
 
 // How much of the picture, in scene units, dragging must leave inside the view.
 constexpr double kKeepVisible = 50.0;
-// Up to this many pixels (about a full HD screen) a picture is decoded on the spot: quicker
-// than a round trip through a worker thread.
-constexpr qint64 kDecodeAtOncePixels = qint64(1) << 21;
 // A first paint is worth its own decode only when it is at most this part of the work.
 constexpr double kFirstPaintShare = 0.5;
 constexpr qint64 kBytesPerPixel = 4;
@@ -93,7 +90,7 @@ void ImageItem::load(const QString& path)
         return;
     }
     const viewer::Picture header = viewer::readHeader(path);
-    if (decodesInBackground(header)) {
+    if (viewer::decodesInBackground(header)) {
         awaitWhole(path, header);
     } else if (shelf->has(path)) {
         // Small, and on its way already (sent for while the window was being built).
@@ -103,10 +100,7 @@ void ImageItem::load(const QString& path)
     }
 }
 
-bool ImageItem::decodesInBackground(const viewer::Picture& header)
-{
-    return header.decoded() && pixelsOf(header.size) > kDecodeAtOncePixels;
-}
+
 
 void ImageItem::awaitWhole(const QString& path, const viewer::Picture& header)
 {

@@ -86,9 +86,6 @@ public:
     /// Kept for the next call with the same box, so showing the item again costs no scaling.
     QImage preview(const QSize& box);
 
-    /// Whether a picture with this header is decoded on a worker thread rather than at once.
-    static bool decodesInBackground(const viewer::Picture& header);
-
     /// Bytes of decoded pixels the item holds: picture and preview.
     qint64 pictureBytes() const;
     /// What the picture at `path` will take once decoded, as far as its header tells; 0 when

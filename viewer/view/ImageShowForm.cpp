@@ -193,7 +193,7 @@ void ImageShowForm::fetchWhole(const QString& path)
 {
     const viewer::Picture header = viewer::readHeader(path);
     // An animation is read from its file frame by frame.
-    if (ImageItem::decodesInBackground(header) && header.format != "gif") {
+    if (viewer::decodesInBackground(header) && header.format != "gif") {
         shelf_->fetch(path, viewer::DecodeQueue::kWhole, bytesOf(header), previewBox());
     }
 }
@@ -270,7 +270,7 @@ void ImageShowForm::preload(const Neighbour& neighbour)
     }
     // Small pictures decode at once when shown; animations read their file frame by frame.
     const viewer::Picture header = viewer::readHeader(neighbour.path);
-    if (!ImageItem::decodesInBackground(header) || header.format == "gif") {
+    if (!viewer::decodesInBackground(header) || header.format == "gif") {
         return;
     }
     const qint64 bytes = bytesOf(header);

@@ -1,8 +1,40 @@
 #include "view/PictureShelf.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "model/ImgBrowserMgr.h"
+#include "view/PictureFormats.h"
 
 namespace viewer {
+
+namespace {
+
+constexpr qint64 kDecodeAtOncePixels = qint64(1) << 21;
+constexpr qint64 kBytesPerPixel = 4;
+// A first paint is worth its own decode only when it is at most this part of the picture.
+constexpr double kFirstPaintShare = 0.5;
+
+qint64 pixelsOf(const QSize& size)
+{
+    return size.isValid() ? qint64(size.width()) * size.height() : 0;
+}
+
+// The screenful a run opens with at original size: centred, or the top of a long picture.
+QRect openingClip(const QSize& picture, const QSize& screen, bool longPicture)
+{
+    QRect clip(QPoint(0, 0), screen.boundedTo(picture));
+    const int top = longPicture && picture.height() > screen.height() ? 0 : (picture.height() - clip.height()) / 2;
+    clip.moveTopLeft(QPoint((picture.width() - clip.width()) / 2, top));
+    return clip;
+}
+
+}  // namespace
+
+bool decodesInBackground(const Picture& header)
+{
+    return header.decoded() && pixelsOf(header.size) > kDecodeAtOncePixels;
+}
 
 qint64 pictureBytes(const Picture& picture)
 {
@@ -67,6 +99,26 @@ void PictureShelf::land(const QString& path, Picture picture)
     }
     held_[path] = std::move(picture);
     emit arrived(path);
+}
+
+void PictureShelf::fetchForOpening(const QString& path)
+{
+    const Picture header = readHeader(path);
+    // An unreadable picture shows the error picture at once; an animation reads its own file.
+    if (!header.decoded() || header.format == "gif") {
+        return;
+    }
+    fetch(path, DecodeQueue::kWhole, pixelsOf(header.size) * kBytesPerPixel);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || !decodesInBackground(header) || !decodesReducedCheaply(header.format)) {
+        return;
+    }
+    PictureRequest request;
+    request.clip = openingClip(header.size, screen->size() * screen->devicePixelRatio(),
+                               img::ImgBrowserMgr::instance()->isLongImage());
+    if (pixelsOf(request.clip.size()) <= kFirstPaintShare * pixelsOf(header.size)) {
+        fetchFirstPaint(path, request);
+    }
 }
 
 void PictureShelf::fetchFirstPaint(const QString& path, const PictureRequest& request)

@@ -33,6 +33,10 @@ public:
     /// preview fitted inside it is made on the way as well. `expectedBytes` counts towards
     /// comingBytes() until it arrives.
     void fetch(const QString& path, int priority, qint64 expectedBytes, const QSize& previewBox = QSize());
+    /// Sends for the picture a run opens with, while its window is still being built: the whole
+    /// picture, and for a large JPEG the screenful it opens with (a run starts at original
+    /// size, centred, or at the top of a long picture when the setting asks for that).
+    void fetchForOpening(const QString& path);
     /// A quick first paint of `path` as `request` asks (a clip or a reduced size), kept until
     /// taken; for a picture that is asked for before anything could place it.
     void fetchFirstPaint(const QString& path, const PictureRequest& request);
@@ -78,6 +82,10 @@ private:
     std::map<QString, DecodeQueue::Ticket> firstPaintsComing_;
     std::map<QString, Picture> firstPaints_;
 };
+
+/// Whether a picture with this header is decoded on a worker thread; smaller ones (up to
+/// about a full HD screen) are decoded on the spot, quicker than a round trip.
+bool decodesInBackground(const Picture& header);
 
 /// Bytes of decoded pixels `picture` holds, its preview included.
 qint64 pictureBytes(const Picture& picture);
