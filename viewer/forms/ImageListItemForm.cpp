@@ -48,7 +48,9 @@ void ImageListItemForm::reloadThumbnail()
     if (!shown) {
         return;
     }
-    ui->widget_image->setImagePath(shown->path(), false);
+    // Decoded on the thumbnail thread once the row is seen: a drop of hundreds of photos never
+    // holds up the window.
+    ui->widget_image->setImagePath(shown->path(), false, ImageWidget::Decoding::InBackground);
     setNameText(shown->name());
 }
 

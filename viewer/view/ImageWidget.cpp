@@ -59,8 +59,24 @@ ImageWidget::ImageWidget(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
+ImageWidget::~ImageWidget()
+{
+    cancelDecode();
+}
+
+void ImageWidget::cancelDecode()
+{
+    if (decode_) {
+        viewer::DecodeQueue::instance()->cancel(decode_);
+        decode_ = 0;
+    }
+}
+
 void ImageWidget::setImage(const QImage& image, bool showRectangle)
 {
+    cancelDecode();
+    background_ = false;
+    awaiting_ = false;
     path_.clear();
     drawn_ = QImage();
     pictureSize_ = image.isNull() ? QSize() : image.size();
@@ -73,10 +89,21 @@ void ImageWidget::setImage(const QImage& image, bool showRectangle)
     update();
 }
 
-void ImageWidget::setImagePath(const QString& path, bool showRectangle)
+void ImageWidget::setImagePath(const QString& path, bool showRectangle, Decoding decoding)
 {
+    cancelDecode();
     keptSource_ = QImage();
     path_ = path;
+    background_ = decoding == Decoding::InBackground;
+    awaiting_ = background_;
+    if (background_) {
+        status_ = viewer::PictureStatus::Missing;
+        pictureSize_ = QSize();
+        drawn_ = QImage();
+        showRectangle_ = showRectangle;
+        update();
+        return;
+    }
     const QSize box = (testAttribute(Qt::WA_Resized) ? size() : kFirstDecodeBox)
                       * devicePixelRatioF();
     const viewer::Picture picture = viewer::loadPicture(path, box);
@@ -128,14 +155,53 @@ QSize ImageWidget::drawTarget() const
     return (logical * devicePixelRatioF()).expandedTo(QSize(1, 1));
 }
 
+void ImageWidget::sendForPicture(const QSize& target)
+{
+    if (decode_) {
+        return;
+    }
+    viewer::PictureRequest request;
+    request.fitInto = target;
+    decode_ = viewer::DecodeQueue::instance()->decode(
+        path_, request, 0, viewer::DecodeQueue::Lane::Thumbnails, this,
+        [this](viewer::Picture picture) { pictureArrived(std::move(picture)); });
+}
+
+void ImageWidget::pictureArrived(viewer::Picture picture)
+{
+    decode_ = 0;
+    awaiting_ = false;
+    status_ = picture.status;
+    pictureSize_ = picture.decoded() ? picture.size : QSize();
+    drawn_ = picture.decoded() ? picture.image : QImage();
+    update();
+    emit sig_loaded();
+}
+
+void ImageWidget::hideEvent(QHideEvent* event)
+{
+    // Scrolled out of sight: decoded again when it shows, rather than ahead of what is seen.
+    cancelDecode();
+    QWidget::hideEvent(event);
+}
+
 void ImageWidget::ensureDrawn()
 {
+    if (awaiting_) {
+        sendForPicture(drawTarget());
+        return;
+    }
     // A source smaller than the widget is never enlarged in memory: painting stretches it.
     const QSize source = !hasPicture() ? QSize() : path_.isEmpty() ? keptSource_.size() : pictureSize_;
     const QSize target = source.isValid() ? viewer::fittedSize(source, drawTarget()) : drawTarget();
     const bool tooSmall = drawn_.width() + 1 < target.width() || drawn_.height() + 1 < target.height();
     const bool tooLarge = drawn_.width() > 2 * target.width() || drawn_.height() > 2 * target.height();
     if (!drawn_.isNull() && !tooSmall && !tooLarge) {
+        return;
+    }
+    if (hasPicture() && !path_.isEmpty() && background_) {
+        // Meanwhile the smaller one is stretched.
+        sendForPicture(target);
         return;
     }
     if (hasPicture() && !path_.isEmpty()) {
@@ -158,6 +224,9 @@ void ImageWidget::ensureDrawn()
 void ImageWidget::paintEvent(QPaintEvent*)
 {
     ensureDrawn();
+    if (awaiting_ || drawn_.isNull()) {
+        return;
+    }
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     painter.drawImage(hasPicture() ? QRectF(fittedRect()) : QRectF(rect()), drawn_);

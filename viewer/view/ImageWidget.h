@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "view/DecodeQueue.h"
 #include "view/PictureLoader.h"
 
 /// Draws one picture fitted and centred inside itself: the thumbnail of a list row, and of
@@ -20,13 +21,24 @@ class ImageWidget : public QWidget {
     Q_OBJECT
 
 public:
+    /// How a picture set by path is read.
+    enum class Decoding {
+        AtOnce,        // here and now
+        InBackground,  // on the thumbnail thread once the widget is first drawn; a widget never
+                       // drawn (scrolled away, its column hidden) costs no decode
+    };
+
     explicit ImageWidget(QWidget* parent = nullptr);
+    ~ImageWidget() override;
 
     /// Shows `image` (the widget keeps no full-size copy); a null image shows the error picture.
     void setImage(const QImage& image, bool showRectangle);
     /// Shows the picture at `path`, read through the picture loader; one that cannot be read
-    /// (missing, undecodable, over the pixel budget) shows the error picture.
-    void setImagePath(const QString& path, bool showRectangle);
+    /// (missing, undecodable, over the pixel budget) shows the error picture. In the
+    /// background, nothing is drawn until it arrives.
+    void setImagePath(const QString& path, bool showRectangle, Decoding decoding = Decoding::AtOnce);
+    /// Whether a picture set in the background is still on its way.
+    bool isLoading() const { return awaiting_; }
 
     /// The picture's own size, or (-1, -1) without a picture.
     QSize imageSize() const;
@@ -48,18 +60,24 @@ public:
 signals:
     /// The rectangle moved: the picture is to move by these fractions of its width and height.
     void sig_moveImage(double dx, double dy);
+    /// A picture set in the background arrived, decoded or not.
+    void sig_loaded();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     bool hasPicture() const { return pictureSize_.isValid() && !pictureSize_.isEmpty(); }
     QRect fittedRect() const;
     QSize drawTarget() const;
     void ensureDrawn();
+    void sendForPicture(const QSize& target);
+    void pictureArrived(viewer::Picture picture);
+    void cancelDecode();
     // A click reports its move even when the rectangle stays; a drag only when it moves.
     enum class MoveReport { Always, OnlyWhenMoved };
     void moveRectangleTo(const QPoint& start, MoveReport report = MoveReport::Always);
@@ -69,6 +87,9 @@ private:
     QSize pictureSize_;   // the picture's own size; invalid without one
     viewer::PictureStatus status_ = viewer::PictureStatus::Missing;
     QImage drawn_;        // what is drawn: the scaled picture or the scaled error picture
+    bool background_ = false;  // the path is decoded on the thumbnail thread
+    bool awaiting_ = false;    // set in the background and not decoded yet
+    viewer::DecodeQueue::Ticket decode_ = 0;
 
     bool showRectangle_ = false;
     QRectF viewRect_;
