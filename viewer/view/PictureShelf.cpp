@@ -108,29 +108,35 @@ void PictureShelf::fetchForOpening(const QString& path)
     if (!header.decoded() || header.format == "gif") {
         return;
     }
-    fetch(path, DecodeQueue::kWhole, pixelsOf(header.size) * kBytesPerPixel);
+    const qint64 bytes = pixelsOf(header.size) * kBytesPerPixel;
     const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen || !decodesInBackground(header) || !decodesReducedCheaply(header.format)) {
+    PictureRequest request;
+    if (screen && decodesInBackground(header) && decodesReducedCheaply(header.format)) {
+        request.clip = openingClip(header.size, screen->size() * screen->devicePixelRatio(),
+                                   img::ImgBrowserMgr::instance()->isLongImage());
+    }
+    if (!request.clip.isValid() || pixelsOf(request.clip.size()) > kFirstPaintShare * pixelsOf(header.size)) {
+        fetch(path, DecodeQueue::kWhole, bytes);
         return;
     }
-    PictureRequest request;
-    request.clip = openingClip(header.size, screen->size() * screen->devicePixelRatio(),
-                               img::ImgBrowserMgr::instance()->isLongImage());
-    if (pixelsOf(request.clip.size()) <= kFirstPaintShare * pixelsOf(header.size)) {
-        fetchFirstPaint(path, request);
-    }
+    // One after the other: the window being built needs the other core.
+    fetchFirstPaint(path, request, [this, path, bytes] { fetch(path, DecodeQueue::kWhole, bytes); });
 }
 
-void PictureShelf::fetchFirstPaint(const QString& path, const PictureRequest& request)
+void PictureShelf::fetchFirstPaint(const QString& path, const PictureRequest& request,
+                                   const std::function<void()>& then)
 {
     if (firstPaintsComing_.count(path) || firstPaints_.count(path)) {
         return;
     }
-    firstPaintsComing_[path] = queue_->decode(path, request, DecodeQueue::kFirstPaint,
-                                              DecodeQueue::Lane::Pictures, this, [this, path](Picture picture) {
+    firstPaintsComing_[path] = queue_->decode(path, request, DecodeQueue::kFirstPaint, DecodeQueue::Lane::Pictures,
+                                              this, [this, path, then](Picture picture) {
                                                   firstPaintsComing_.erase(path);
                                                   if (picture.decoded()) {
                                                       firstPaints_[path] = std::move(picture);
+                                                  }
+                                                  if (then) {
+                                                      then();
                                                   }
                                               });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -38,8 +39,10 @@ public:
     /// size, centred, or at the top of a long picture when the setting asks for that).
     void fetchForOpening(const QString& path);
     /// A quick first paint of `path` as `request` asks (a clip or a reduced size), kept until
-    /// taken; for a picture that is asked for before anything could place it.
-    void fetchFirstPaint(const QString& path, const PictureRequest& request);
+    /// taken; for a picture that is asked for before anything could place it. `then` runs when
+    /// it has come back, unless it was called off.
+    void fetchFirstPaint(const QString& path, const PictureRequest& request,
+                         const std::function<void()>& then = {});
     /// Puts an already decoded whole picture of `path` on the shelf.
     void put(const QString& path, Picture picture);
 
