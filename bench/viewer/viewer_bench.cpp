@@ -3,9 +3,14 @@
 //   a shown picture shown again (cache hit)      vs  the 16 ms of one frame at 60 Hz
 //   one zoom step with its repaint               vs  the same 16 ms
 //   peak memory over 40 different 24 MP pictures vs  the cache budget plus one picture
+//   Right key to the paint of the next 24 MP picture of a folder, through the main window,
+//     its neighbours decoded ahead                vs  the same 16 ms
+//   300 photos dropped on the main window: the longest the event loop stalls while their
+//     thumbnails load (a 1 ms timer probe)       vs  50 ms; peak memory reported
 // Rounds of subject and baseline are interleaved, so a busy machine slows both alike; the
-// medians are compared. Usage: viewer_bench [rounds]   (viewer_bench peak <folder> is the
-// memory run, which the main run starts as a child so its peak is its own.)
+// medians are compared. Usage: viewer_bench [rounds] [--no-open] [--no-peak] [--no-walk]
+// [--no-drop]. The memory runs (viewer_bench peak <folder>, viewer_bench drop <folder>) are
+// children of the main run, so each peak is its own.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -21,16 +26,29 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTimer>
+#include <QUrl>
 #include <QImageReader>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "app/Resources.h"
+#include "forms/CenterForm.h"
+#include "forms/ImageListItemForm.h"
+#include "forms/ListForm.h"
+#include "forms/MainWindow.h"
 #include "model/ImgBrowserMgr.h"
 #include "view/GraphicsView.h"
 #include "view/ImageShowForm.h"
+#include "view/ImageItem.h"
+#include "view/ImageWidget.h"
 #include "view/ItemCache.h"
+#include "view/PictureShelf.h"
 
 namespace {
 
@@ -39,6 +57,12 @@ const QSize kWindowSize(1122, 628);
 constexpr int kPeakPictures = 40;
 constexpr double kFrameMs = 16.0;
 constexpr double kOpenGoal = 1.2;
+constexpr int kWalkSteps = 6;
+constexpr int kDropped = 300;
+const QSize kDroppedSize(4000, 3000);  // a 12-megapixel phone photo
+constexpr int kDroppedDistinct = 10;
+constexpr double kStallGoalMs = 50.0;
+constexpr int kSettleTimeoutMs = 15000;
 
 // Something like a photo: smooth light with fine grain, so the JPEG decodes as one would.
 QImage photoLike(const QSize& size)
@@ -73,6 +97,8 @@ double timedMs(const std::function<void()>& work)
     return timer.nsecsElapsed() / 1e6;
 }
 
+bool runUntil(const std::function<bool()>& done, int timeoutMs);
+
 int addPicture(const QString& path)
 {
     img::ImgBrowserMgr::instance()->addImages({path});
@@ -88,11 +114,20 @@ std::unique_ptr<ImageShowForm> pageOnScreen()
     return page;
 }
 
-// Show `id` and draw the view once, as the first paint a person sees. Fitted is the dearer
-// paint: the whole picture is drawn scaled down.
+// Show `id` and draw the view once its first pixels are there, as the first paint a person
+// sees. Fitted is the dearer paint: the whole picture is drawn scaled down.
 void showAndPaint(ImageShowForm* page, int id)
 {
     page->showImage(id, true);
+    runUntil([page] { return !page->currentItem()->pixmap().isNull(); }, 10000);
+    page->view()->grab();
+}
+
+// Show `id` once it is there whole, as when it was decoded ahead or shown before.
+void showWhole(ImageShowForm* page, int id)
+{
+    page->showImage(id, true);
+    page->currentItem()->ensureFullResolution();
     page->view()->grab();
 }
 
@@ -120,8 +155,8 @@ void measureShownAgainAndZoom(const QString& photo, int rounds)
     auto page = pageOnScreen();
     const int first = addPicture(photo);
     const int second = addPicture(photo);
-    showAndPaint(page.get(), first);
-    showAndPaint(page.get(), second);
+    showWhole(page.get(), first);
+    showWhole(page.get(), second);
     // Each step and its paint are timed apart too, to show where the time goes.
     std::vector<double> again, againStep, againPaint;
     for (int round = 0; round < rounds * 2; ++round) {
@@ -172,6 +207,196 @@ int peakRun(const QString& folder)
     return 0;
 }
 
+void forgetPictures()
+{
+    img::ImgBrowserMgr* manager = img::ImgBrowserMgr::instance();
+    while (!manager->isEmpty()) {
+        manager->removeImage(manager->records().begin()->first);
+    }
+}
+
+// Runs the event loop until `done` or `timeoutMs`; whether it was done.
+bool runUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return done();
+}
+
+// Sets `painted` whenever the watched widget paints.
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            painted = true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The Right key through the real main window, each step after its neighbours are decoded.
+void measureWalk(const QString& photo, const QString& folder, int rounds)
+{
+    QDir().mkpath(folder);
+    const int pictures = kWalkSteps + 2;
+    for (int i = 0; i < pictures; ++i) {
+        QFile::copy(photo, QString("%1/walk-%2.jpg").arg(folder).arg(i, 2, 10, QChar('0')));
+    }
+    std::vector<double> steps;
+    int missed = 0;
+    for (int round = 0; round < std::max(1, rounds / 3); ++round) {
+        forgetPictures();
+        MainWindow window;
+        window.show();
+        window.open(folder + "/walk-00.jpg");
+        ImageShowForm* page = window.centerForm()->imageShowForm();
+        viewer::PictureShelf* shelf = viewer::PictureShelf::instance();
+        PaintWatch watch;
+        page->view()->viewport()->installEventFilter(&watch);
+        const auto settled = [&] {
+            return page->currentItem() && page->currentItem()->hasFullResolution() && shelf->comingBytes() == 0;
+        };
+        for (int step = 0; step < kWalkSteps; ++step) {
+            if (!runUntil(settled, kSettleTimeoutMs)) {
+                ++missed;
+                break;
+            }
+            const QString before = page->currentItem()->sourcePath();
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+            watch.painted = false;
+            QElapsedTimer timer;
+            timer.start();
+            QApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier));
+            QApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier));
+            const bool shown = runUntil([&] { return watch.painted && page->currentItem()->sourcePath() != before; }, 5000);
+            if (shown) {
+                steps.push_back(timer.nsecsElapsed() / 1e6);
+            } else {
+                ++missed;
+            }
+        }
+    }
+    const double ms = steps.empty() ? -1 : median(steps);
+    std::printf("Right key to next paint %6.1f ms   (24 MP neighbour decoded ahead, %zu steps%s)   goal <= %.0f ms %s\n",
+                ms, steps.size(), missed ? ", some missed" : "", kFrameMs, ms >= 0 && ms <= kFrameMs ? "met" : "MISSED");
+}
+
+// The drop run: 300 photos dropped on the main window, the list scrolled through as a person
+// would, while a 1 ms timer measures how long the event loop ever goes without turning.
+int dropRun(const QString& folder)
+{
+    MainWindow window;
+    window.show();
+    QApplication::processEvents();
+    const qint64 before = peakMiB();
+    const QStringList names = QDir(folder).entryList({"*.jpg"}, QDir::Files, QDir::Name);
+    QList<QUrl> urls;
+    for (const QString& name : names) {
+        urls << QUrl::fromLocalFile(folder + "/" + name);
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = 0;
+    double dropStall = 0;
+    double longest = 0;
+    bool dropped = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        const double gap = (now - lastTick) / 1e6;
+        lastTick = now;
+        if (dropped) {
+            longest = std::max(longest, gap);
+        }
+    });
+    probe.start(1);
+    QApplication::processEvents();
+    // The drop itself, from the event loop, timed apart: it adds the rows.
+    QTimer::singleShot(0, [&] {
+        QMimeData data;
+        data.setUrls(urls);
+        CenterForm* centre = window.centerForm();
+        QDragEnterEvent enter(QPoint(centre->width() / 2, centre->height() / 2), Qt::CopyAction, &data,
+                              Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(centre, &enter);
+        QDropEvent drop(QPointF(centre->width() / 2, centre->height() / 2), Qt::CopyAction, &data,
+                        Qt::LeftButton, Qt::NoModifier);
+        QElapsedTimer took;
+        took.start();
+        QApplication::sendEvent(centre, &drop);
+        dropStall = took.nsecsElapsed() / 1e6;
+        lastTick = clock.nsecsElapsed();
+        dropped = true;
+    });
+    runUntil([&] { return dropped; }, 60000);
+
+    // Scrolled a page every 200 ms to the end, each page's thumbnails loading meanwhile.
+    QListWidget* list = window.listForm()->findChild<QListWidget*>("listWidget_image");
+    QScrollBar* bar = list->verticalScrollBar();
+    const int startedBefore = viewer::DecodeQueue::instance()->startedCount();
+    // Rows scrolled out of the viewport are never drawn, so never decoded.
+    const auto visibleLoading = [&] {
+        for (int row = 0; row < list->count(); ++row) {
+            if (!list->visualItemRect(list->item(row)).intersects(list->viewport()->rect())) {
+                continue;
+            }
+            auto* form = qobject_cast<ImageListItemForm*>(list->itemWidget(list->item(row)));
+            ImageWidget* thumb = form ? form->findChild<ImageWidget*>("widget_image") : nullptr;
+            if (thumb && thumb->isLoading()) {
+                return true;
+            }
+        }
+        return false;
+    };
+    double longestScroll = 0;
+    while (true) {
+        runUntil([&] { return !visibleLoading(); }, 10000);
+        runUntil([] { return false; }, 200);
+        if (bar->value() >= bar->maximum()) {
+            break;
+        }
+        // The scroll itself, as a person's wheel would cause it, is the list's own work: timed
+        // apart, and left out of the stalls the thumbnails may cause.
+        QElapsedTimer scroll;
+        scroll.start();
+        bar->setValue(bar->value() + bar->pageStep());
+        longestScroll = std::max(longestScroll, scroll.nsecsElapsed() / 1e6);
+        lastTick = clock.nsecsElapsed();
+    }
+    probe.stop();
+    const qint64 grown = peakMiB() - before;
+    std::printf("drop of %d photos      adding the rows %6.1f ms; then longest stall %6.1f ms while %d thumbnails "
+                "loaded   goal <= %.0f ms %s; a page of scrolling %.1f ms; peak +%lld MiB\n",
+                int(names.size()), dropStall, longest,
+                viewer::DecodeQueue::instance()->startedCount() - startedBefore, kStallGoalMs,
+                longest <= kStallGoalMs ? "met" : "MISSED", longestScroll, grown);
+    return 0;
+}
+
+void compareDrop(const QString& folder)
+{
+    QDir().mkpath(folder);
+    for (int i = 0; i < kDroppedDistinct; ++i) {
+        const QString source = QString("%1/source-%2.jpeg").arg(folder).arg(i);
+        photoLike(kDroppedSize).save(source, "jpg", 90);
+        for (int copy = i; copy < kDropped; copy += kDroppedDistinct) {
+            QFile::link(source, QString("%1/photo-%2.jpg").arg(folder).arg(copy, 3, 10, QChar('0')));
+        }
+    }
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"drop", folder});
+    child.waitForFinished(-1);
+}
+
 void comparePeak(const QString& photo, const QString& folder)
 {
     for (int i = 0; i < kPeakPictures; ++i) {
@@ -183,6 +408,40 @@ void comparePeak(const QString& photo, const QString& folder)
     child.waitForFinished(-1);
 }
 
+// Times every event the loop delivers, so a stall can be told where it came from.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    struct Slowest {
+        double ms = 0;
+        QString what;
+    };
+    std::vector<Slowest> slowest;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (depth_ > 0) {
+            return QApplication::notify(receiver, event);
+        }
+        ++depth_;
+        QElapsedTimer timer;
+        timer.start();
+        const int type = event->type();
+        const QString what = QString("%1 to %2 %3").arg(type).arg(receiver->metaObject()->className(), receiver->objectName());
+        const bool result = QApplication::notify(receiver, event);
+        --depth_;
+        const double ms = timer.nsecsElapsed() / 1e6;
+        if (ms > 20) {
+            slowest.push_back({ms, what});
+        }
+        return result;
+    }
+
+private:
+    int depth_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -190,12 +449,19 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     viewer::initResources();
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // lines in order with the memory child's
     const QStringList args = app.arguments();
     if (args.value(1) == "peak") {
         return peakRun(args.value(2));
+    }
+    if (args.value(1) == "drop") {
+        const int result = dropRun(args.value(2));
+        for (const auto& slow : app.slowest) {
+            std::printf("   event over 20 ms: %6.1f ms  %s\n", slow.ms, qPrintable(slow.what));
+        }
+        return result;
     }
     const int rounds = std::max(3, args.value(1).toInt());
     QTemporaryDir folder;
@@ -207,6 +473,12 @@ int main(int argc, char** argv)
         compareOpening(photo, rounds);
     }
     measureShownAgainAndZoom(photo, rounds);
+    if (!args.contains("--no-walk")) {
+        measureWalk(photo, folder.filePath("walk"), rounds);
+    }
+    if (!args.contains("--no-drop")) {
+        compareDrop(folder.filePath("drop"));
+    }
     if (args.contains("--no-peak")) {
         return 0;
     }
