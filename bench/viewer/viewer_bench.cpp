@@ -269,7 +269,9 @@ void measureWalk(const QString& photo, const QString& folder, int rounds)
                 break;
             }
             const QString before = page->currentItem()->sourcePath();
-            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+            // To the window, which handles the walking keys (offscreen, no widget has the focus
+            // a person's click would give).
+            QWidget* target = &window;
             watch.painted = false;
             QElapsedTimer timer;
             timer.start();

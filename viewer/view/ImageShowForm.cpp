@@ -43,6 +43,8 @@ const char* const kCannotShareAnimated = "动态图片不能分享";
 const char* const kCannotRotateAnimated = "动态图片不能旋转";
 
 constexpr qint64 kBytesPerPixel = 4;
+// How long after a picture is shown its neighbours start decoding: time for its paint.
+constexpr int kPreloadDelayMs = 25;
 
 const char* const kWindowedViewStyle = "QWidget#graphicsView {background-color:#E6E6E6;}";
 const char* const kFullScreenViewStyle = "QWidget#graphicsView {background-color:#000000;}";
@@ -122,6 +124,10 @@ ImageShowForm::ImageShowForm(QWidget* parent)
     ui->setupUi(this);
     SkinMgr::applyStyle(SkinMgr::kImageShow, this);
     setUpScene();
+
+    preloadTimer_.setSingleShot(true);
+    preloadTimer_.setInterval(kPreloadDelayMs);
+    connect(&preloadTimer_, &QTimer::timeout, this, &ImageShowForm::startPreloads);
 
     GraphicsView* view = ui->graphicsView;
     connect(view, &GraphicsView::sig_leftPro, this, &ImageShowForm::slot_leftPro);
@@ -255,9 +261,22 @@ void ImageShowForm::preloadNeighbours()
     for (const Neighbour& neighbour : wanted) {
         kept << neighbour.path;
     }
-    // Whatever the walk has left behind is called off, so fast walking queues nothing.
+    // Whatever the walk has left behind is called off at once, so fast walking queues nothing.
     shelf_->keepOnly(kept);
-    for (const Neighbour& neighbour : wanted) {
+    // New decodes start once the picture just shown is painted: they would take the CPU from
+    // the paint.
+    preloadsDue_ = wanted;
+    preloadTimer_.start();
+}
+
+void ImageShowForm::startPreloads()
+{
+    const std::vector<Neighbour> due = std::move(preloadsDue_);
+    preloadsDue_.clear();
+    if (!currentItem_ || currentItem_->isLoading()) {
+        return;
+    }
+    for (const Neighbour& neighbour : due) {
         preload(neighbour);
     }
 }

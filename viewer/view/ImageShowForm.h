@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QRectF>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include "view/ItemCache.h"
@@ -117,6 +118,7 @@ private:
     /// Decodes the neighbours ahead, within the cache's budget, and calls off what is no
     /// longer next to the shown picture.
     void preloadNeighbours();
+    void startPreloads();
     void preload(const Neighbour& neighbour);
     /// The folder walk's neighbour of `path`; `alone` tells when it is the only picture there.
     QString folderNeighbour(const QString& path, bool next, bool* alone) const;
@@ -146,4 +148,6 @@ private:
     int currentId_ = -1;
     int rotation_ = 0;
     QImage thumbnail_;
+    QTimer preloadTimer_;
+    std::vector<Neighbour> preloadsDue_;
 };
