@@ -48,10 +48,14 @@ struct DecodeQueue::Job {
         return true;
     }
 
-    void decode(std::atomic_int& started)
+    template <typename Counters>
+    void decode(Counters& counters)
     {
-        ++started;
+        ++counters.started;
         Picture picture = loadPicture(path, request);
+        if (picture.status != PictureStatus::Cancelled) {
+            ++counters.completed;
+        }
         std::lock_guard<std::mutex> lock(mutex);
         result = std::move(picture);
         state = State::Finished;
@@ -62,7 +66,7 @@ struct DecodeQueue::Job {
 class DecodeQueue::Runner : public QRunnable {
 public:
     Runner(std::shared_ptr<Job> job, DecodeQueue* queue, Ticket ticket)
-        : job_(std::move(job)), queue_(queue), ticket_(ticket), started_(queue->started_)
+        : job_(std::move(job)), queue_(queue), ticket_(ticket), counters_(queue->counters_)
     {
     }
 
@@ -71,7 +75,7 @@ public:
         if (!job_->claim()) {
             return;
         }
-        job_->decode(*started_);
+        job_->decode(*counters_);
         // The queue outlives every running decode (its destructor waits for them).
         DecodeQueue* queue = queue_;
         const Ticket ticket = ticket_;
@@ -83,7 +87,7 @@ private:
     std::shared_ptr<Job> job_;
     DecodeQueue* queue_;
     Ticket ticket_;
-    std::shared_ptr<std::atomic_int> started_;
+    std::shared_ptr<Counters> counters_;
 };
 
 DecodeQueue* DecodeQueue::instance()
@@ -98,7 +102,7 @@ DecodeQueue* DecodeQueue::instance()
 }
 
 DecodeQueue::DecodeQueue(QObject* parent)
-    : QObject(parent), started_(std::make_shared<std::atomic_int>(0))
+    : QObject(parent), counters_(std::make_shared<Counters>())
 {
     pictures_.setMaxThreadCount(std::max(1, std::min(QThread::idealThreadCount(), kMostPictureThreads)));
     thumbnails_.setMaxThreadCount(1);
@@ -184,7 +188,7 @@ Picture DecodeQueue::wait(Ticket ticket)
     const std::shared_ptr<Job> job = found->second;
     jobs_.erase(found);
     if (takeBeforeStart(*job) && job->claim()) {
-        job->decode(*started_);
+        job->decode(*counters_);
     }
     std::unique_lock<std::mutex> lock(job->mutex);
     job->finished.wait(lock, [&] { return job->state == Job::State::Finished; });
@@ -198,7 +202,12 @@ bool DecodeQueue::isPending(Ticket ticket) const
 
 int DecodeQueue::startedCount() const
 {
-    return *started_;
+    return counters_->started;
+}
+
+int DecodeQueue::completedCount() const
+{
+    return counters_->completed;
 }
 
 int DecodeQueue::waitingCount() const

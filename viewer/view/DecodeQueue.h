@@ -55,6 +55,8 @@ public:
 
     /// Decodes begun in this queue's life (called off before starting: not counted).
     int startedCount() const;
+    /// Decodes that ran to their end (not called off part-way).
+    int completedCount() const;
     /// Decodes waiting for a thread.
     int waitingCount() const;
 
@@ -70,7 +72,11 @@ private:
     QThreadPool thumbnails_;
     std::map<Ticket, std::shared_ptr<Job>> jobs_;
     Ticket lastTicket_ = 0;
-    std::shared_ptr<std::atomic_int> started_;
+    struct Counters {
+        std::atomic_int started{0};
+        std::atomic_int completed{0};
+    };
+    std::shared_ptr<Counters> counters_;
 };
 
 }  // namespace viewer

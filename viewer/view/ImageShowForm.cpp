@@ -252,8 +252,7 @@ std::vector<ImageShowForm::Neighbour> ImageShowForm::neighbours() const
 
 void ImageShowForm::preloadNeighbours()
 {
-    // The shown picture's own decode comes first; neighbours follow once it is whole.
-    if (!currentItem_ || currentItem_->isLoading()) {
+    if (!currentItem_) {
         return;
     }
     const std::vector<Neighbour> wanted = neighbours();
@@ -263,8 +262,13 @@ void ImageShowForm::preloadNeighbours()
     }
     // Whatever the walk has left behind is called off at once, so fast walking queues nothing.
     shelf_->keepOnly(kept);
-    // New decodes start once the picture just shown is painted: they would take the CPU from
-    // the paint.
+    // The shown picture's own decode comes first: neighbours follow once it is whole
+    // (wholeShown), and once it is painted, as new decodes would take the CPU from the paint.
+    preloadsDue_.clear();
+    if (currentItem_->isLoading()) {
+        preloadTimer_.stop();
+        return;
+    }
     preloadsDue_ = wanted;
     preloadTimer_.start();
 }
