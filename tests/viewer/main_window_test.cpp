@@ -235,6 +235,23 @@ TEST_F(MainWindowTest, ArrowsStillWalkAfterAThumbnailWasClicked)
     waitShown(third);
 }
 
+TEST_F(MainWindowTest, ThePointerEnteringTheWindowShowsTheControlBar)
+{
+    QWidget* bar = window_->centerForm()->findChild<QWidget*>("widget_ctrl");
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(window_.get(), &enter);
+    EXPECT_TRUE(bar->isHidden()) << "nothing to control on the empty page";
+
+    open(picture("p.png"));
+    bar->hide();
+    QApplication::sendEvent(window_.get(), &enter);
+    EXPECT_TRUE(bar->isVisible());
+    // Leaving leaves the hiding to the bar's own timer.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(window_.get(), &leave);
+    EXPECT_TRUE(bar->isVisible());
+}
+
 TEST_F(MainWindowTest, SaveAsWritesTheCurrentPictureIntoTheChosenFolder)
 {
     open(picture("photo.png"));
