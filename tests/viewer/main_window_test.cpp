@@ -252,6 +252,17 @@ TEST_F(MainWindowTest, ThePointerEnteringTheWindowShowsTheControlBar)
     EXPECT_TRUE(bar->isVisible());
 }
 
+TEST_F(MainWindowTest, ExtraHeightGoesToThePicturesNotTheFooter)
+{
+    window_->resize(900, 600);
+    QTest::qWait(20);
+    const int footer = window_->floorForm()->height();
+    window_->resize(900, 1000);
+    QTest::qWait(20);
+    EXPECT_EQ(window_->floorForm()->height(), footer);
+    EXPECT_EQ(window_->floorForm()->height(), window_->floorForm()->sizeHint().height());
+}
+
 TEST_F(MainWindowTest, SaveAsWritesTheCurrentPictureIntoTheChosenFolder)
 {
     open(picture("photo.png"));

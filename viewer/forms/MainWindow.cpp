@@ -158,7 +158,8 @@ void MainWindow::buildContents()
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(splitter);
+    // The footer keeps its own height; every pixel more goes to the pictures.
+    column->addWidget(splitter, 1);
     column->addWidget(floor_);
     setCentralWidget(content);
     layout()->setSpacing(0);
