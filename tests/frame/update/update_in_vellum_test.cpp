@@ -356,12 +356,12 @@ TEST_F(UpdateInVellum, AFailedAutomaticCheckIsSilent)
     for (const auto& c : cases) {
         c.pointService();
         const size_t logBefore = log().size();
+        ModalWatcher watcher;
         QMainWindow window;
         frameMain(window);
         ASSERT_TRUE(QTest::qWaitFor([&] { return log().find("update check failed", logBefore) != std::string::npos; },
                                     kAnswerTimeoutMs))
             << c.name;
-        ModalWatcher watcher;
         QTest::qWait(2500);
         EXPECT_EQ(visibleDialog(), nullptr) << c.name;
         EXPECT_TRUE(watcher.boxes.empty()) << c.name;
