@@ -525,6 +525,9 @@ TEST_F(UpdateInVellum, DismissingAForcedUpdateEndsTheEventLoopWithZero)
         QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(kStillRunning); });
         guard.start(1500);
         EXPECT_EQ(QApplication::exec(), c.loopResult) << c.how;
+        // The module outlives the application object; its dialog goes when the loop ends.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_NE(w->objectName(), "UpdateCheckDialog") << c.how;
     }
 }
 

@@ -44,17 +44,6 @@ class Service:
         stop(self.process)
 
 
-class UpdateHost(Host):
-    """The test host; the request framework's own output lines on standard output are
-    passed over."""
-
-    def _next_line(self, timeout):
-        while True:
-            line = super()._next_line(timeout)
-            if line is None or line.startswith(("ready ", "state ")):
-                return line
-
-
 def write_config(config_dir, service_url):
     os.makedirs(os.path.join(config_dir, "conf"), exist_ok=True)
     with open(os.path.join(config_dir, "conf", "Admin.conf"), "w", encoding="utf-8") as f:
@@ -87,7 +76,7 @@ def shoot(build_dir, out_dir, name, service_version, window_title, from_menu):
     try:
         config_dir = os.path.join(folder, "config")
         write_config(config_dir, service.url)
-        host = UpdateHost(session, os.path.join(build_dir, "tests", "vellum_frame_host"), config_dir)
+        host = Host(session, os.path.join(build_dir, "tests", "vellum_frame_host"), config_dir)
         if from_menu:
             wait_until(lambda: "update check answered" in host.log())
             open_version_entry(session, host)
