@@ -5,18 +5,28 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <iterator>
 #include <utility>
+
+// Resources of a static library are registered by hand, outside any namespace.
+static void initIconResources()
+{
+    Q_INIT_RESOURCE(fileward_icon);
+}
 
 namespace fileward {
 
 namespace {
 constexpr const char* kCacheTool = "update-desktop-database";
 constexpr int kCacheToolTimeoutMs = 10000;
-constexpr const char* kIconName = "image-x-generic";
+// The icon's name in the theme, the file name of every size.
+constexpr const char* kIconName = "pictavo";
+constexpr int kIconSizes[] = {48, 128, 256};
 
 QString envPath(const char* name, const QString& fallbackBelowHome)
 {
@@ -48,6 +58,16 @@ QString DesktopMirror::desktopFilePath() const
 QString DesktopMirror::mimeAppsPath() const
 {
     return configHome_ + QStringLiteral("/mimeapps.list");
+}
+
+QString DesktopMirror::iconPath(int size) const
+{
+    return dataHome_ + QStringLiteral("/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(QLatin1String(kIconName));
+}
+
+QList<int> DesktopMirror::iconSizes()
+{
+    return QList<int>(std::begin(kIconSizes), std::end(kIconSizes));
 }
 
 QString DesktopMirror::execProgram(const QString& path)
@@ -100,9 +120,10 @@ QString DesktopMirror::desktopEntry(const QString& viewerPath, const QStringList
 bool DesktopMirror::install(const QString& viewerPath, const QStringList& mimeTypes) const
 {
     QDir().mkpath(applicationsDir());
+    bool ok = installIcons();
     QSaveFile file(desktopFilePath());
-    bool ok = file.open(QIODevice::WriteOnly) && file.write(desktopEntry(viewerPath, mimeTypes).toUtf8()) >= 0 &&
-              file.commit();
+    ok = file.open(QIODevice::WriteOnly) && file.write(desktopEntry(viewerPath, mimeTypes).toUtf8()) >= 0 &&
+         file.commit() && ok;
     ok = MimeAppsList(mimeAppsPath()).addAssociations(QLatin1String(kDesktopFileId), mimeTypes) && ok;
     refreshCache();
     return ok;
@@ -111,8 +132,34 @@ bool DesktopMirror::install(const QString& viewerPath, const QStringList& mimeTy
 bool DesktopMirror::remove() const
 {
     bool ok = !QFile::exists(desktopFilePath()) || QFile::remove(desktopFilePath());
+    ok = removeIcons() && ok;
     ok = MimeAppsList(mimeAppsPath()).removeAssociations(QLatin1String(kDesktopFileId)) && ok;
     refreshCache();
+    return ok;
+}
+
+bool DesktopMirror::installIcons() const
+{
+    initIconResources();
+    bool ok = true;
+    for (int size : iconSizes()) {
+        QFile icon(QStringLiteral(":/icon/hicolor/%1x%1/apps/%2.png").arg(size).arg(QLatin1String(kIconName)));
+        const QString target = iconPath(size);
+        QDir().mkpath(QFileInfo(target).path());
+        QSaveFile copy(target);
+        ok = icon.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly) && copy.write(icon.readAll()) >= 0 &&
+             copy.commit() && ok;
+    }
+    return ok;
+}
+
+// Only our own files go; the theme's folders stay, as other programs' icons live there too.
+bool DesktopMirror::removeIcons() const
+{
+    bool ok = true;
+    for (int size : iconSizes()) {
+        ok = (!QFile::exists(iconPath(size)) || QFile::remove(iconPath(size))) && ok;
+    }
     return ok;
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace fileward {
 
 /// Mirrors the associations to the desktop: a desktop entry for the viewer in the user's
-/// applications folder, offered for the MIME types through mimeapps.list's added
+/// applications folder with the viewer's logo in the user's icon theme, offered for the MIME types through mimeapps.list's added
 /// associations (the user's default choices are never touched), and the MIME cache refreshed
 /// with update-desktop-database when that tool is installed.
 class DesktopMirror {
@@ -16,12 +17,16 @@ public:
     static DesktopMirror fromEnvironment();
 
     bool install(const QString& viewerPath, const QStringList& mimeTypes) const;
-    /// Deletes the desktop entry and its added associations only.
+    /// Deletes the desktop entry, its icons and its added associations only.
     bool remove() const;
 
     QString applicationsDir() const;
     QString desktopFilePath() const;
     QString mimeAppsPath() const;
+    /// Where the icon of `size` pixels goes in the user's hicolor theme.
+    QString iconPath(int size) const;
+    /// The sizes the icon is installed at.
+    static QList<int> iconSizes();
 
     /// The desktop entry's text.
     static QString desktopEntry(const QString& viewerPath, const QStringList& mimeTypes);
@@ -30,6 +35,8 @@ public:
 
 private:
     void refreshCache() const;
+    bool installIcons() const;
+    bool removeIcons() const;
 
     QString dataHome_;
     QString configHome_;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -84,6 +85,15 @@ TEST(DesktopMirror, InstalledEntryValidatesAndReachesTheMimeCache)
     EXPECT_TRUE(entry.contains("\nMimeType=image/png;image/x-xpixmap;\n"));
     EXPECT_TRUE(entry.contains("\nCategories=Graphics;Viewer;\n"));
     EXPECT_TRUE(entry.contains(" %f\n"));
+    // The viewer's own logo, in the user's icon theme at every size it is drawn at.
+    EXPECT_TRUE(entry.contains("\nIcon=pictavo\n"));
+    for (int size : DesktopMirror::iconSizes()) {
+        const QString icon = world.dataHome() + QStringLiteral("/icons/hicolor/%1x%1/apps/pictavo.png").arg(size);
+        const QImage logo(icon);
+        EXPECT_EQ(logo.size(), QSize(size, size)) << qPrintable(icon);
+        EXPECT_TRUE(logo.hasAlphaChannel()) << qPrintable(icon);
+        EXPECT_NE(logo.pixelColor(size / 2, size / 2).alpha(), 0) << "the logo, not an empty square";
+    }
     EXPECT_TRUE(readText(world.mimeApps()).contains("image/png=pictavo.desktop;"));
 
     const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
@@ -97,8 +107,14 @@ TEST(DesktopMirror, InstalledEntryValidatesAndReachesTheMimeCache)
         EXPECT_TRUE(readText(world.dataHome() + "/applications/mimeinfo.cache").contains("image/png=pictavo.desktop;"));
     }
 
+    const QString keptByAnother = world.dataHome() + "/icons/hicolor/48x48/apps/other.png";
+    writeText(keptByAnother, "png");
     ASSERT_TRUE(mirror.remove());
     EXPECT_FALSE(QFile::exists(world.desktopFile()));
+    for (int size : DesktopMirror::iconSizes()) {
+        EXPECT_FALSE(QFile::exists(world.dataHome() + QStringLiteral("/icons/hicolor/%1x%1/apps/pictavo.png").arg(size)));
+    }
+    EXPECT_TRUE(QFile::exists(keptByAnother)) << "only our own icons go";
     EXPECT_FALSE(readText(world.mimeApps()).contains("pictavo"));
 }
 

@@ -230,6 +230,7 @@ void CenterForm::slot_delete()
     emit sig_delete();
 }
 
+// The picture page already shows the error picture in its place; there is nothing to add.
 void CenterForm::slot_badImage() {}
 
 // ---- pass-through to the picture page
@@ -248,9 +249,9 @@ void CenterForm::slot_save()
     slot_save(QString());
 }
 
-void CenterForm::slot_saveQuit()
+bool CenterForm::slot_saveQuit()
 {
-    showForm_->slot_save(true);
+    return showForm_->slot_save(true);
 }
 
 void CenterForm::slot_open()

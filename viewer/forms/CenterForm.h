@@ -57,7 +57,8 @@ public slots:
     void slot_share(bool show);
     void slot_showIamge(QString url);
     void slot_badImage();
-    void slot_saveQuit();
+    /// Saves the turned picture over its file without asking; false when that failed.
+    bool slot_saveQuit();
     void slot_proOrNext(bool next);
     void slot_endOrBegin(QString msg);
     void slot_showQuit(bool showQuit, bool showCtrl);

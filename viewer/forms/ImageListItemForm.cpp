@@ -19,7 +19,10 @@ constexpr int kNameMargin = 50;
 }  // namespace
 
 ImageListItemForm::ImageListItemForm(const img::ImageRecord* record, QWidget* parent)
-    : QWidget(parent), ui(new Ui::ImageListItemForm), orderNum_(record ? record->id() : 0)
+    : QWidget(parent),
+      ui(new Ui::ImageListItemForm),
+      orderNum_(record ? record->id() : 0),
+      hasRecord_(record != nullptr)
 {
     ui->setupUi(this);
     SkinMgr::applyStyle(SkinMgr::kImgListItem, this);
@@ -30,7 +33,7 @@ ImageListItemForm::~ImageListItemForm() = default;
 
 const img::ImageRecord* ImageListItemForm::record() const
 {
-    return img::ImgBrowserMgr::instance()->record(orderNum_);
+    return hasRecord_ ? img::ImgBrowserMgr::instance()->record(orderNum_) : nullptr;
 }
 
 void ImageListItemForm::setSelected(bool selected, bool highlight)

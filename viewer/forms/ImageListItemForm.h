@@ -52,6 +52,7 @@ private:
 
     std::unique_ptr<Ui::ImageListItemForm> ui;
     int orderNum_ = 0;
+    bool hasRecord_ = false;  // without one, order number 0 names no picture
     QListWidgetItem* listItem_ = nullptr;
     bool selected_ = false;
     QString name_;

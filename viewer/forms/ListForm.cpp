@@ -33,6 +33,9 @@ ListForm::ListForm(QWidget* parent) : QWidget(parent), ui(new Ui::ListForm)
     SkinMgr::applyStyle(SkinMgr::kImgList, this);
     ui->listWidget_image->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     ui->listWidget_image->verticalScrollBar()->setSingleStep(kScrollStep);
+    // The keys belong to the main window: a clicked thumbnail must not take the arrows away
+    // from walking through the pictures.
+    ui->listWidget_image->setFocusPolicy(Qt::NoFocus);
     setAcceptDrops(true);
     if (rowCount() == 0) {
         hide();

@@ -32,6 +32,22 @@ bool animationWithinBudget(const QString& path)
            && qint64(size.width()) * size.height() <= viewer::kPixelBudget;
 }
 
+// `picture` fitted inside `box`. Smooth scaling reads every source pixel, so a picture many
+// times larger is first thinned out cheaply to a few times the box.
+QImage shrunkInto(const QImage& picture, const QSize& box)
+{
+    constexpr int kCheapFactor = 4;
+    const QSize target = viewer::fittedSize(picture.size(), box);
+    if (target == picture.size()) {
+        return picture;
+    }
+    QImage source = picture;
+    if (picture.width() > 2 * kCheapFactor * target.width()) {
+        source = picture.scaled(target * kCheapFactor, Qt::KeepAspectRatio, Qt::FastTransformation);
+    }
+    return source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 QString recordPath(int id)
 {
     const img::ImageRecord* record = img::ImgBrowserMgr::instance()->record(id);
@@ -63,7 +79,7 @@ void ImageItem::load(const QString& path)
     showPicture(viewer::loadPicture(path), path);
 }
 
-void ImageItem::showPicture(const viewer::Picture& picture, const QString& path)
+void ImageItem::showPicture(viewer::Picture picture, const QString& path)
 {
     movie_.reset();
     sourcePath_ = path;
@@ -73,7 +89,8 @@ void ImageItem::showPicture(const viewer::Picture& picture, const QString& path)
     }
     content_ = path == QLatin1String(img::kMissingPicturePath) ? Content::Placeholder
                                                                : Content::Picture;
-    setPixmap(QPixmap::fromImage(picture.image));
+    // Moved in, the decoded pixels become the pixmap's without a copy.
+    setPixmap(QPixmap::fromImage(std::move(picture.image)));
 }
 
 bool ImageItem::startAnimation(const QString& path)
@@ -110,6 +127,7 @@ void ImageItem::setPixmap(QPixmap pixmap)
 {
     prepareGeometryChange();
     pixmap_ = std::move(pixmap);
+    preview_ = QImage();
     frameSize_ = QSize();
     update();
 }
@@ -142,9 +160,37 @@ QSize ImageItem::pictureSize() const
     return movie_ ? frameSize_ : QSize();
 }
 
+QImage ImageItem::preview(const QSize& box)
+{
+    if (movie_) {
+        return shrunkInto(movie_->currentImage(), box);
+    }
+    if (pixmap_.isNull()) {
+        return QImage();
+    }
+    if (preview_.isNull() || previewBox_ != box) {
+        preview_ = shrunkInto(pixmap_.toImage(), box);
+        previewBox_ = box;
+    }
+    return preview_;
+}
+
 qint64 ImageItem::pictureBytes() const
 {
-    return pixmap_.isNull() ? 0 : qint64(pixmap_.width()) * pixmap_.height() * pixmap_.depth() / 8;
+    const qint64 pixmapBytes =
+        pixmap_.isNull() ? 0 : qint64(pixmap_.width()) * pixmap_.height() * pixmap_.depth() / 8;
+    // A picture no larger than the preview box is its own preview, sharing its pixels.
+    const bool ownPreview = !preview_.isNull() && preview_.size() != pixmap_.size();
+    return pixmapBytes + (ownPreview ? preview_.sizeInBytes() : 0);
+}
+
+qint64 ImageItem::expectedBytes(const QString& path)
+{
+    const QSize size = QImageReader(path).size();
+    constexpr qint64 kBytesPerPixel = 4;
+    const qint64 pixels = size.isValid() ? qint64(size.width()) * size.height() : 0;
+    // A picture over the budget is refused, not decoded: it needs no room.
+    return pixels <= viewer::kPixelBudget ? pixels * kBytesPerPixel : 0;
 }
 
 void ImageItem::releasePicture()
@@ -152,6 +198,7 @@ void ImageItem::releasePicture()
     if (!movie_ && !pixmap_.isNull()) {
         prepareGeometryChange();
         pixmap_ = QPixmap();
+        preview_ = QImage();
     }
 }
 

@@ -57,13 +57,21 @@ public:
     void reloadRecord();
     /// Shows an already decoded still picture from `path`; the one way still pictures enter an
     /// item, so decoding can happen elsewhere (another thread, a smaller first pass).
-    void showPicture(const viewer::Picture& picture, const QString& path);
+    void showPicture(viewer::Picture picture, const QString& path);
 
-    /// Bytes of decoded pixels the item holds.
+    /// The picture as shown (pixmap or current frame), upright and fitted inside `box`.
+    /// Kept for the next call with the same box, so showing the item again costs no scaling.
+    QImage preview(const QSize& box);
+
+    /// Bytes of decoded pixels the item holds: picture and preview.
     qint64 pictureBytes() const;
+    /// What the picture at `path` will take once decoded, as far as its header tells; 0 when
+    /// it does not.
+    static qint64 expectedBytes(const QString& path);
     /// Whether the picture is in memory (false after releasePicture()).
     bool holdsPicture() const { return !pixmap_.isNull() || movie_; }
-    /// Drops the decoded still picture to save memory; ensurePicture() brings it back.
+    /// Drops the decoded still picture and its preview to save memory; ensurePicture()
+    /// brings them back.
     void releasePicture();
     void ensurePicture();
 
@@ -112,6 +120,8 @@ private:
     QPixmap pixmap_;
     std::unique_ptr<QMovie> movie_;
     QSize frameSize_;  // the animation's current frame size, as last laid out
+    QImage preview_;   // of the still picture, for previewBox_
+    QSize previewBox_;
     QPointer<MenuBarForm> menu_;  // owned; a child of the view, which may go first
     bool fitMode_ = false;
     double fitScale_ = 0.0;

@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QMovie>
 #include <QPushButton>
 #include <QTimer>
 
@@ -20,13 +19,13 @@
 #include "view/GraphicsScene.h"
 #include "view/GraphicsView.h"
 #include "view/ImageItem.h"
-#include "view/PictureLoader.h"
 #include "view/PictureWriter.h"
 
 namespace {
 
 const QRectF kSceneRect(0, 0, 2000, 2000);
 constexpr int kAerialDelayMs = 100;
+constexpr double kFitTolerance = 0.5;  // scene units
 
 const char* const kPromptTitle = "提示";
 const char* const kSaveQuestion = "保存后直接覆盖原文件，是否确认保存";
@@ -41,9 +40,11 @@ const char* const kCannotShareAnimated = "动态图片不能分享";
 const char* const kCannotRotateAnimated = "动态图片不能旋转";
 
 // The folder walk's picture types; GIF is left out on purpose.
-const QStringList kWalkedPatterns = {"*.jfif", "*.bmp", "*.jpg",  "*.png",  "*.tiff",
-                                     "*.svg",  "*.ico", "*.jpeg", "*.pbm",  "*.pgm",
-                                     "*.ppm",  "*.xbm", "*.xpm",  "*.webp"};
+QStringList walkedPatterns()
+{
+    return {"*.jfif", "*.bmp", "*.jpg", "*.png", "*.tiff", "*.svg", "*.ico",
+            "*.jpeg", "*.pbm", "*.pgm", "*.ppm", "*.xbm", "*.xpm", "*.webp"};
+}
 
 const char* const kWindowedViewStyle = "QWidget#graphicsView {background-color:#E6E6E6;}";
 const char* const kFullScreenViewStyle = "QWidget#graphicsView {background-color:#000000;}";
@@ -92,22 +93,6 @@ QString samePathKey(const QString& path)
 QImage turned(const QImage& picture, int rotation)
 {
     return rotation == 0 ? picture : picture.transformed(QTransform().rotate(rotation));
-}
-
-// `picture` fitted inside `box`. Smooth scaling reads every source pixel, so a picture many
-// times larger is first thinned out cheaply to a few times the box.
-QImage shrunkInto(const QImage& picture, const QSize& box)
-{
-    constexpr int kCheapFactor = 4;
-    const QSize target = viewer::fittedSize(picture.size(), box);
-    if (target == picture.size()) {
-        return picture;
-    }
-    QImage source = picture;
-    if (picture.width() > kCheapFactor * target.width() * 2) {
-        source = picture.scaled(target * kCheapFactor, Qt::KeepAspectRatio, Qt::FastTransformation);
-    }
-    return source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 }  // namespace
@@ -163,6 +148,10 @@ void ImageShowForm::setUpScene()
 
 ImageItem* ImageShowForm::createItem(int id)
 {
+    const img::ImageRecord* record = img::ImgBrowserMgr::instance()->record(id);
+    if (record) {
+        cache_.makeRoomFor(ImageItem::expectedBytes(record->path()));
+    }
     auto owned = std::make_unique<ImageItem>(id, ui->graphicsView);
     ImageItem* item = owned.get();
     cache_.insert(std::move(owned));
@@ -237,13 +226,11 @@ void ImageShowForm::slot_rotate(bool left)
     rotation_ = left ? (rotation_ - 90 < 0 ? 270 : rotation_ - 90)
                      : (rotation_ + 90 > 359 ? 0 : rotation_ + 90);
     currentItem_->setRotation(rotation_);
-    // Turning always shows the whole picture.
+    // Turning always shows the whole picture, fitted and centred at factor 1.
     placeShown(true, false);
-    GraphicsView* view = ui->graphicsView;
-    view->slot_src();
+    ui->graphicsView->slot_src();
     emit sig_scaling(true, QStringLiteral("100%"));
-    const QPointF centre = visibleRect().center();
-    currentItem_->setPos(int(centre.x()), int(centre.y()));
+    placeShown(true, false);
     renderThumbnail();
 }
 
@@ -340,11 +327,8 @@ void ImageShowForm::renderThumbnail()
     if (!aerial_ || !currentItem_) {
         return;
     }
-    const QImage source = currentItem_->movie() ? currentItem_->movie()->currentImage()
-                                                : currentItem_->pixmap().toImage();
     // Only as fine as the panel can show: a full-size copy per turn would cost a whole picture.
-    thumbnail_ = source.isNull() ? QImage()
-                                 : turned(shrunkInto(source, aerial_->previewSize()), rotation_);
+    thumbnail_ = turned(currentItem_->preview(aerial_->previewSize()), rotation_);
 }
 
 QRectF ImageShowForm::pictureRect() const
@@ -354,10 +338,7 @@ QRectF ImageShowForm::pictureRect() const
 
 QRectF ImageShowForm::visibleRect() const
 {
-    const QSize viewport = ui->graphicsView->viewport()->size();
-    return ui->graphicsView
-        ->mapToScene(QRect(0, 0, viewport.width() - 1, viewport.height() - 1))
-        .boundingRect();
+    return ui->graphicsView->mapToScene(ui->graphicsView->viewport()->rect()).boundingRect();
 }
 
 void ImageShowForm::slot_delete()
@@ -472,7 +453,7 @@ QString ImageShowForm::adjacentImage(const QString& path, bool next)
     }
     const QString folder = path.left(slash);
     const QStringList entries =
-        QDir(folder).entryList(kWalkedPatterns, QDir::Files | QDir::Readable, QDir::Name);
+        QDir(folder).entryList(walkedPatterns(), QDir::Files | QDir::Readable, QDir::Name);
     const QString wanted = path.trimmed();
     int index = -1;
     for (int i = 0; i < entries.size() && index < 0; ++i) {
@@ -525,13 +506,18 @@ void ImageShowForm::slot_scaling(bool isScaling, QString scaling)
 
 void ImageShowForm::slot_aerialView(QString scaling, bool show)
 {
+    if (!aerial_) {
+        return;  // a resize while the form is still being built
+    }
     if (show) {
         aerial_->showRequest();
     }
     const QRectF picture = pictureRect();
     const QRectF visible = visibleRect();
-    // The whole picture is in view: nothing to navigate.
-    if (picture.height() <= visible.height() && picture.width() <= visible.width()) {
+    // The whole picture is in view: nothing to navigate. A fitted picture matches the view
+    // exactly, give or take the rounding of its scale.
+    if (picture.height() <= visible.height() + kFitTolerance
+        && picture.width() <= visible.width() + kFitTolerance) {
         aerial_->hide();
         return;
     }

@@ -38,10 +38,18 @@ void ItemCache::shown(int id)
     if (!item) {
         return;
     }
+    if (!item->holdsPicture()) {
+        makeRoomFor(ImageItem::expectedBytes(item->sourcePath()));
+    }
     recent_.remove(id);
     recent_.push_front(id);
     item->ensurePicture();
     trim();
+}
+
+void ItemCache::makeRoomFor(qint64 bytes)
+{
+    trim(bytes);
 }
 
 void ItemCache::changed(int id)
@@ -66,11 +74,11 @@ qint64 ItemCache::heldBytes() const
     return bytes;
 }
 
-void ItemCache::trim()
+void ItemCache::trim(qint64 incoming)
 {
     qint64 held = heldBytes();
     // The most recently shown item is on the screen: it always keeps its picture.
-    for (auto it = recent_.rbegin(); held > budget_ && it != recent_.rend(); ++it) {
+    for (auto it = recent_.rbegin(); held + incoming > budget_ && it != recent_.rend(); ++it) {
         if (*it == recent_.front()) {
             break;
         }

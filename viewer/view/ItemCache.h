@@ -30,6 +30,9 @@ public:
     /// Destroys every item.
     void clear();
 
+    /// Older items drop their pictures until `bytes` more fit in the budget; run before a
+    /// new picture is decoded, so the budget holds while it is.
+    void makeRoomFor(qint64 bytes);
     /// `id` is being shown: its picture is brought back if it was dropped, it becomes the
     /// most recently shown, and older items drop theirs while the budget is exceeded.
     void shown(int id);
@@ -42,7 +45,7 @@ public:
     qint64 heldBytes() const;
 
 private:
-    void trim();
+    void trim(qint64 incoming = 0);
 
     qint64 budget_;
     std::map<int, std::unique_ptr<ImageItem>> items_;

@@ -9,13 +9,16 @@
 #include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTransform>
 #include <QVBoxLayout>
 
 #include "Photos.h"
 #include "forms/CenterForm.h"
 #include "forms/ListForm.h"
+#include "forms/MainWindow.h"
 #include "forms/MenuBarForm.h"
 #include "forms/SettingForm.h"
 #include "forms/dialogs/AboutUsDialog.h"
@@ -24,7 +27,11 @@
 #include "forms/dialogs/QuitForm.h"
 #include "forms/dialogs/WeChatForm.h"
 #include "model/ImgBrowserMgr.h"
+#include "tessel/bridge.h"
+#include "tessel/config.h"
 #include "theme/SkinMgr.h"
+#include "view/ImageItem.h"
+#include "view/ImageShowForm.h"
 #include "view/ImageWidget.h"
 
 namespace screenshot {
@@ -217,6 +224,51 @@ void fullScreenPage(Stage& stage)
     center->showCtrl(true);
 }
 
+// One picture on the picture page, fitted to the window.
+void fittedPicture(Stage& stage)
+{
+    CenterForm* center = picturePage(stage, {stage.landscapePhoto()});
+    center->imageShowForm()->slot_srcSize(true);
+}
+
+// The same picture zoomed in, the aerial view in the corner showing where the view is.
+void zoomedPicture(Stage& stage)
+{
+    CenterForm* center = picturePage(stage, {stage.landscapePhoto()});
+    ImageShowForm* page = center->imageShowForm();
+    for (int step = 0; step < 6; ++step) {
+        page->slot_zoom(true);
+    }
+    // Moved towards the picture's top-left part, as a drag and its release would.
+    page->slot_moveImage(0.12, 0.1);
+    page->currentItem()->slot_moveItem();
+}
+
+// A phone's portrait photo: stored sideways with an EXIF orientation, shown upright.
+void portraitPhonePhoto(Stage& stage)
+{
+    const QString path = stage.folder() + "/phone.jpg";
+    if (!QFile::exists(path)) {
+        QImage(stage.portraitPhoto()).transformed(QTransform().rotate(-90)).save(path, "jpg", 92);
+        if (QProcess::execute("exiftool", {"-q", "-overwrite_original", "-Orientation#=6", path}) != 0) {
+            std::fprintf(stderr, "viewer_screenshot: exiftool is missing; the photo stays sideways\n");
+        }
+    }
+    CenterForm* center = picturePage(stage, {path});
+    center->imageShowForm()->slot_srcSize(true);
+}
+
+// A file that is no picture: the error picture in its place.
+void errorPicture(Stage& stage)
+{
+    const QString path = stage.folder() + "/damaged.jpg";
+    QFile damaged(path);
+    damaged.open(QIODevice::WriteOnly);
+    damaged.write("not a picture at all");
+    damaged.close();
+    picturePage(stage, {path});
+}
+
 // One information window on its own, placed on the screen.
 template <typename Window>
 Window* placed(Stage& stage, const QSize& size = QSize())
@@ -248,6 +300,32 @@ void quitPrompt(Stage& stage)
 {
     auto* quit = placed<QuitForm>(stage);
     quit->prepare(0, 0, 500, 300, true);
+}
+
+// The whole window as the viewer shows it, in the frame module's frame: the sample pictures
+// of the tree with the first one shown. The frame stays loaded for the rest of the run, so
+// this scene comes last in the table.
+void mainWindow(Stage& stage)
+{
+    if (CD) {
+        // No help over the first start, and the frame's update check goes nowhere.
+        CD->config->set("first_start", "nofirst");
+        CD->config->set("update_host", "http://127.0.0.1:9");
+        const char* frame = PICTAVO_BIN_DIR "/Vellum.dll";
+        bg::LoadModule(&frame, 1, true);
+    }
+    auto* window = static_cast<MainWindow*>(stage.keep(std::make_unique<MainWindow>()));
+    window->resize(1100, 700);
+    window->move(kWindowOrigin);
+    window->show();
+    waitShown(window);
+    for (const char* sample : {"01-lake-at-dusk.jpg", "02-summer-lake.jpg", "04-portrait-turned-by-exif.jpg",
+                               "06-transparent-rings.png"}) {
+        window->open(QStringLiteral(PICTAVO_SAMPLES_DIR "/") + sample);
+    }
+    QTest::qWait(300);  // the list picks its row a moment after adding
+    window->listForm()->slot_setCurrent(0, 1);
+    window->centerForm()->showCtrl(true);
 }
 
 }  // namespace
@@ -295,12 +373,19 @@ const std::vector<Scene>& scenes()
         {"full-screen", "one picture in full screen: black, the button that leaves it, the bar",
          fullScreenPage},
         {"list", "the thumbnail column with five pictures, the second selected", pictureList},
+        {"picture-fitted", "a photo fitted to the picture page", fittedPicture},
+        {"picture-zoomed", "a photo zoomed in, the aerial view showing where", zoomedPicture},
+        {"picture-portrait", "a phone's portrait photo (EXIF orientation) shown upright",
+         portraitPhonePhoto},
+        {"picture-error", "a damaged file: the error picture in its place", errorPicture},
         {"footer", "the strip at the bottom of the main window",
          [](Stage& s) { placed<FloorForm>(s, QSize(900, 32)); }},
         {"wechat", "the WeChat window with its QR code", [](Stage& s) { placed<WeChatForm>(s); }},
         {"help", "the help overlay over a picture", helpOverPicture},
         {"about", "the about dialog", [](Stage& s) { placed<AboutUsDialog>(s); }},
         {"quit", "the save-before-closing prompt", quitPrompt},
+        {"main-window", "the main window in its frame with the sample pictures, the first shown",
+         mainWindow},
     };
     return all;
 }

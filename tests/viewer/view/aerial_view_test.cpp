@@ -74,6 +74,20 @@ TEST_F(AerialViewTest, ShowsOnlyWhileThePictureExceedsTheWindow)
     EXPECT_FALSE(aerial->isVisible());
 }
 
+TEST_F(AerialViewTest, AFittedPictureNeverShowsIt)
+{
+    // Fitted, these pictures span the view's whole width or height, and not a pixel more.
+    const QSize sizes[] = {{1600, 1000}, {1000, 1600}, {1600, 1200}};
+    auto form = shownForm(800, 600);
+    for (const QSize& size : sizes) {
+        form->showImage(addPicture(viewer_test::writePicture(
+                            QString("%1/%2x%3.png").arg(folder_).arg(size.width()).arg(size.height()), size)),
+                        true);
+        QTest::qWait(150);
+        EXPECT_FALSE(form->aerialView()->isVisible()) << size.width() << "x" << size.height();
+    }
+}
+
 TEST_F(AerialViewTest, PreviewIsNoLargerThanThePanelCanShowAndTurnsWithThePicture)
 {
     auto form = shownForm(800, 600);

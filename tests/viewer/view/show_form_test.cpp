@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -30,11 +31,11 @@ using view_test::shownForm;
 
 namespace {
 
-const QString kQuestion = QStringLiteral("保存后直接覆盖原文件，是否确认保存");
-const QString kReplace = QStringLiteral("当前文件存在,是否替换?");
-const QString kSaved = QStringLiteral("保存成功！");
-const QString kFailed = QStringLiteral("保存失败！请确认是否拥有该路径权限");
-const QString kOnlyOne = QStringLiteral("当前列表中只有一张图片");
+const char* const kQuestion = "保存后直接覆盖原文件，是否确认保存";
+const char* const kReplace = "当前文件存在,是否替换?";
+const char* const kSaved = "保存成功！";
+const char* const kFailed = "保存失败！请确认是否拥有该路径权限";
+const char* const kOnlyOne = "当前列表中只有一张图片";
 
 class ShowFormTest : public ::testing::Test {
 protected:
@@ -474,6 +475,31 @@ TEST_F(ShowFormTest, RemovingLeavesTheFileAndForgetsTheItem)
     EXPECT_TRUE(boxes.texts().isEmpty());
     EXPECT_EQ(notices.count() + walked.count(), 0);
     EXPECT_DOUBLE_EQ(form->view()->scaleFactor(), 1.0);
+}
+
+TEST_F(ShowFormTest, OpenLocationAsksTheFileManagerForTheShownFile)
+{
+    // A stand-in file manager client on PATH records what it is asked.
+    const QString record = folder_ + "/asked.txt";
+    const QString fake = viewer_test::writeFile(
+        subfolder("bin") + "/dbus-send",
+        QString("#!/bin/sh\necho \"$@\" > '%1.part' && mv '%1.part' '%1'\n").arg(record).toUtf8());
+    QFile::setPermissions(fake, QFileDevice::Permissions(0x7755));
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", (folder_ + "/bin:").toUtf8() + oldPath);
+
+    auto form = shownForm();
+    const QString first = picture("first.png", QSize(20, 20));
+    const QString shown = picture("shown picture.png", QSize(20, 20));
+    addPicture(first);
+    form->showImage(addPicture(shown), true);
+    form->slot_openUrl();
+    qputenv("PATH", oldPath);
+
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 5000);
+    const QString asked = QString::fromUtf8(view_test::fileBytes(record));
+    EXPECT_TRUE(asked.contains(QUrl::fromLocalFile(shown).toEncoded())) << qPrintable(asked);
+    EXPECT_FALSE(asked.contains("first.png")) << qPrintable(asked);
 }
 
 TEST_F(ShowFormTest, TheCacheKeepsDecodedPicturesWithinItsBudget)

@@ -1,0 +1,10 @@
+#include "app/FrameModule.h"
+
+namespace viewer {
+
+const char* frameModuleFile(bool debugBridge)
+{
+    return debugBridge ? "Vellumd.dll" : "Vellum.dll";
+}
+
+}  // namespace viewer

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <memory>
+
+#include <QByteArray>
+#include <QMainWindow>
+#include <QRect>
+#include <QString>
+
+class AboutUsDialog;
+class CenterForm;
+class FloorForm;
+class HelpForm;
+class ListForm;
+class QuitForm;
+class SettingForm;
+class WeChatForm;
+
+namespace bg {
+class Value;
+struct ValChangedCtx;
+}  // namespace bg
+
+namespace Ui {
+class MainWindow;
+}
+
+/// The viewer's window: the picture area with the thumbnail column beside it and the footer
+/// below, framed by the frame module. It owns the keyboard shortcuts, full screen, the
+/// windows the frame's buttons and menu ask for, and the way out (offering to save a turned
+/// picture first).
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    /// Shows the picture at `path` (added to the picture table); nothing for an empty path.
+    void open(const QString& path);
+
+    /// Where the window opens: its size scaled by `ratio`, no larger than `available`, and
+    /// centred in it.
+    static QRect placement(const QRect& available, double ratio);
+    /// The title bar the frame module draws for this window, as JSON text.
+    static QByteArray titleBarDescription(const QString& title);
+
+    CenterForm* centerForm() const { return center_; }
+    ListForm* listForm() const { return list_; }
+    FloorForm* floorForm() const { return floor_; }
+    /// The windows made on first use; null until then.
+    QuitForm* quitForm() const { return quit_.get(); }
+    SettingForm* settingForm() const { return settings_.get(); }
+    HelpForm* helpForm() const { return help_.get(); }
+    AboutUsDialog* aboutDialog() const { return about_.get(); }
+    WeChatForm* weChatForm() const { return wechat_.get(); }
+
+signals:
+    void sg_maxWindow(bool maximized);
+    void sig_setUserName(QString name);
+
+public slots:
+    /// Hides the quit prompt and ends the run, saving the turned picture first when `save`.
+    /// A save that fails keeps the window open (the picture page has said why).
+    void slot_quit(bool save);
+    void slot_full();
+    /// Brings the window to the front without keeping it above others.
+    void slot_setTop();
+
+    void showSettings();
+    void showHelp();
+    void showAbout();
+    void showWeChat();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void placeOnScreen();
+    void buildContents();
+    void connectForms();
+    void requestFrame();
+    void listenToFrame();
+    void stopListening();
+    void showHelpOnFirstStart();
+
+    void runKeyAction(int key, Qt::KeyboardModifiers modifiers);
+    void saveAsIntoFolder();
+    QString currentPictureName() const;
+    void publishFullScreenToggle();
+    void askBeforeQuitting();
+
+    static void onFrameSignal(const char* key, const bg::Value& value, const bg::ValChangedCtx& ctx);
+    void handleFrameSignal(const QString& key, int code, const QString& text);
+
+    std::unique_ptr<Ui::MainWindow> ui;
+    CenterForm* center_ = nullptr;
+    ListForm* list_ = nullptr;
+    FloorForm* floor_ = nullptr;
+    bool wasMaximized_ = false;
+    int processListener_ = 0;
+    int menuListener_ = 0;
+
+    // Windows of their own, kept for the run once made, and gone with this window (so none
+    // outlives the application object).
+    std::unique_ptr<QuitForm> quit_;
+    std::unique_ptr<SettingForm> settings_;
+    std::unique_ptr<HelpForm> help_;
+    std::unique_ptr<AboutUsDialog> about_;
+    std::unique_ptr<WeChatForm> wechat_;
+};
