@@ -131,10 +131,16 @@ class Host:
             self.lines.put(line.strip())
 
     def _next_line(self, timeout):
-        try:
-            return self.lines.get(timeout=timeout)
-        except queue.Empty:
-            return None
+        """The host's next answer; other output (the update check prints its requests) is
+        passed over."""
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                line = self.lines.get(timeout=max(0.0, deadline - time.monotonic()))
+            except queue.Empty:
+                return None
+            if line.startswith(("ready ", "state ")):
+                return line
 
     def state(self):
         """(x, y, width, height, maximised, max button checked, resize begins, resize ends)"""
