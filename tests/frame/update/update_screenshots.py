@@ -61,7 +61,7 @@ def open_version_entry(session, host):
     """Clicks the title bar's menu button and chooses the second entry, "版本检测"."""
     x, y, width = host.state()[:3]
     # The bar's buttons from the right: close, maximise, minimise, menu, about 41 px apart.
-    session.xdotool("mousemove", "--sync", x + width - 147, y + 25)
+    session.move_pointer(x + width - 147, y + 25)
     session.xdotool("click", "1")
     # The menu pops up under the pointer's grab; give it a moment before the keys.
     wait_until(lambda: False, 0.5)
@@ -82,7 +82,7 @@ def shoot(build_dir, out_dir, name, service_version, window_title, from_menu):
             open_version_entry(session, host)
         if not wait_until(lambda: window_named(session, window_title), 10):
             raise RuntimeError("no window %r appeared; Vellum's log:\n%s" % (window_title, host.log()))
-        session.xdotool("mousemove", "--sync", 0, 799)
+        session.move_pointer(0, 799)
         # Let the window manager place it and Qt paint it.
         wait_until(lambda: False, 0.5)
         path = os.path.join(out_dir, name)
