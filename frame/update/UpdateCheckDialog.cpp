@@ -120,6 +120,9 @@ void UpdateCheckDialog::gotoOrvane(const QString& url)
     copyBox.setWindowTitle(QStringLiteral("启动默认浏览器失败"));
     copyBox.setLabelText(QStringLiteral("复制以下地址到浏览器中打开:"));
     copyBox.setTextValue(url);
+    // The rest of the product speaks Chinese; Qt's own button texts would not.
+    copyBox.setOkButtonText(QStringLiteral("确定"));
+    copyBox.setCancelButtonText(QStringLiteral("取消"));
     copyBox.setFixedSize(scaled(kCopyBoxWidth), scaled(kCopyBoxHeight));
     copyBox.setModal(true);
     copyBox.exec();

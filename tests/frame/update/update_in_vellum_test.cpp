@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -166,6 +167,8 @@ protected:
     {
         for (const char* scheme : kRecordedSchemes)
             QDesktopServices::unsetUrlHandler(scheme);
+        // A request still running reads the bridge; it ends before the bridge does.
+        QThreadPool::globalInstance()->waitForDone();
         // The dialog belongs to the module for the run; this run ends here.
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w->objectName() == "UpdateCheckDialog")
