@@ -366,8 +366,11 @@ TEST_F(MainWindowTest, FrameButtonsAndMenuOpenTheirWindows)
         QWidget* shown = c.shown();
         ASSERT_NE(shown, nullptr) << c.key;
         EXPECT_TRUE(shown->isVisible()) << c.key;
-        // Windows of their own, never embedded in the main window.
+        // Windows of their own, never embedded in the main window, and shown over it rather
+        // than at the screen's corner.
         EXPECT_TRUE(shown->isWindow()) << c.key;
+        const QPoint offCentre = shown->frameGeometry().center() - window_->frameGeometry().center();
+        EXPECT_LE(offCentre.manhattanLength(), 2) << c.key;
         shown->hide();
         publish(c.key, c.value);
         EXPECT_EQ(c.shown(), shown) << c.key << ": one window for the run";

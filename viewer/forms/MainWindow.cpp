@@ -21,6 +21,7 @@
 #include "forms/ImageListItemForm.h"
 #include "forms/KeyActions.h"
 #include "forms/ListForm.h"
+#include "forms/ShowWindow.h"
 #include "forms/SettingForm.h"
 #include "forms/dialogs/AboutUsDialog.h"
 #include "forms/dialogs/FloorForm.h"
@@ -301,7 +302,7 @@ void MainWindow::showSettings()
         settings_ = std::make_unique<SettingForm>();
     }
     settings_->loadFromManager();
-    bringUp(settings_.get());
+    viewer::showCentredOver(settings_.get(), this);
 }
 
 void MainWindow::showHelp()
@@ -318,7 +319,7 @@ void MainWindow::showAbout()
     if (!about_) {
         about_ = std::make_unique<AboutUsDialog>();
     }
-    bringUp(about_.get());
+    viewer::showCentredOver(about_.get(), this);
 }
 
 void MainWindow::showWeChat()
@@ -326,7 +327,7 @@ void MainWindow::showWeChat()
     if (!wechat_) {
         wechat_ = std::make_unique<WeChatForm>();
     }
-    bringUp(wechat_.get());
+    viewer::showCentredOver(wechat_.get(), this);
 }
 
 // ---- keyboard
