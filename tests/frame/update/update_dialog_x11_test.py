@@ -82,14 +82,14 @@ class UpdateDialogOnX(unittest.TestCase):
     def click_close_button(self, dialog):
         x, y, width, _ = self.geometry(dialog)
         # The close mark sits in the header band's top right corner.
-        self.session.xdotool("mousemove", "--sync", x + width - 24, y + 22)
+        self.session.move_pointer(x + width - 24, y + 22)
         self.session.xdotool("click", "1")
 
     def drag(self, from_x, from_y):
-        self.session.xdotool("mousemove", "--sync", from_x, from_y)
+        self.session.move_pointer(from_x, from_y)
         self.session.xdotool("mousedown", "1")
         for step in range(1, 11):
-            self.session.xdotool("mousemove", "--sync", from_x + 8 * step, from_y + 6 * step)
+            self.session.move_pointer(from_x + 8 * step, from_y + 6 * step)
             time.sleep(0.02)
         self.session.xdotool("mouseup", "1")
 
