@@ -16,7 +16,7 @@
 
 #include <json/json.h>
 
-#include "app/Identity.h"
+#include "model/IdentityKeys.h"
 #include "forms/CenterForm.h"
 #include "forms/ImageListItemForm.h"
 #include "forms/KeyActions.h"

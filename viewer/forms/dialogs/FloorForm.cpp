@@ -1,6 +1,6 @@
 #include "forms/dialogs/FloorForm.h"
 
-#include "app/Identity.h"
+#include "model/IdentityKeys.h"
 #include "forms/ShowWindow.h"
 #include "forms/dialogs/WeChatForm.h"
 #include "forms/dialogs/WebAddress.h"
