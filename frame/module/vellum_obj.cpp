@@ -2,11 +2,23 @@
 
 #include <cstring>
 
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
 #include "frameless/frameless_widget_helper.h"
+#include "module/bridge_access.h"
 #include "module/module_vellum.h"
 #include "module/vellum_log.h"
 #include "tessel/datas.h"
+#include "tessel/utils.h"
 #include "title/frameless_title_widget.h"
+#include "update/NetMgr.h"
+#include "update/ServiceSettings.h"
+#include "update/UpdateCheckDialog.h"
+#include "update/VersionOffer.h"
+#include "update/WebAddress.h"
 
 namespace {
 
@@ -31,6 +43,23 @@ enum ProcessCode : int {
     kCodeSetting = 9,
     kCodeLogin = 20,
 };
+
+// An offer found by the automatic check waits this long before the dialog shows.
+constexpr int kOfferDelayMs = 2000;
+constexpr const char* kServiceVersionKey = "app_current_version";
+constexpr const char* kUpdateCheckSlot = "slot_updateCheckCallBack";
+
+QString ownVersion()
+{
+    bg::Abstract_App* app = vellum::appInfo();
+    const char* version = app != nullptr ? app->version() : nullptr;
+    return QString::fromUtf8(version != nullptr ? version : "");
+}
+
+QString serviceVersion()
+{
+    return QString::fromStdString(updatecheck::busText(kServiceVersionKey));
+}
 
 // Strings cross the bridge as UTF-8.
 QString textOf(const bg::Value& value)
@@ -189,27 +218,72 @@ void VellumObj::slot_userName(const QString& name, bool highlighted)
 
 void VellumObj::slot_delayCheckVersion()
 {
-    reportUpdateCheckUnavailable("automatic");
-}
-
-void VellumObj::slot_updateCheck(bool automatic)
-{
-    reportUpdateCheckUnavailable(automatic ? "automatic" : "manual");
+    const int32_t id = NetMgr::instance()->vip_versionChecking(this, kUpdateCheckSlot);
+    VELLUM_LOG_ERROR("---- automatic update check: request %d", id);
 }
 
 void VellumObj::slot_updateCheckCallBack(const QString& jsonResult, const QString& errMsg)
 {
-    VELLUM_LOG_ERROR("update answer ignored (%d bytes, error \"%s\"): the update check is not available",
-                     jsonResult.toUtf8().size(), errMsg.toUtf8().constData());
+    Q_UNUSED(jsonResult);
+    // A failed automatic check stays silent for the person.
+    if (!errMsg.isEmpty()) {
+        VELLUM_LOG_ERROR("---- update check failed: %s", errMsg.toUtf8().constData());
+        return;
+    }
+    const QString own = ownVersion();
+    const QString offered = serviceVersion();
+    const bool newer = updatecheck::serviceOffersUpdate(own, offered);
+    VELLUM_LOG_ERROR("---- update check answered: own %s, service %s, newer %d", own.toUtf8().constData(),
+                     offered.toUtf8().constData(), newer ? 1 : 0);
+    if (newer)
+        QTimer::singleShot(kOfferDelayMs, this, [this] { slot_updateCheck(true); });
+}
+
+void VellumObj::slot_updateCheck(bool automatic)
+{
+    const QString own = ownVersion();
+    if (updatecheck::serviceOffersUpdate(own, serviceVersion())) {
+        UpdateCheckDialog* dialog = updateDialog();
+        if (automatic && dialog->ignoreUpdate())
+            return;
+        dialog->show();
+        return;
+    }
+    // Nobody asked: an automatic call whose offer was replaced meanwhile shows nothing.
+    if (!automatic)
+        showUpToDateBox(own);
+}
+
+UpdateCheckDialog* VellumObj::updateDialog()
+{
+    if (updateDialog_)
+        return updateDialog_;
+    updateDialog_ = new UpdateCheckDialog(nullptr);
+    // The module object outlives the application object; the dialog must not.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, updateDialog_.data(),
+            &QObject::deleteLater);
+    return updateDialog_;
+}
+
+void VellumObj::showUpToDateBox(const QString& own)
+{
+    const QString site = QString::fromStdString(updatecheck::makerSite());
+    QWidget* mainWindow = main_ ? qobject_cast<QWidget*>(main_->parent()) : nullptr;
+    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"),
+                    QStringLiteral("当前版本 %1\n请上官网查看最新版本 ").arg(own) + site, QMessageBox::NoButton,
+                    mainWindow);
+    // Both buttons share a role so that they keep this order on every desktop.
+    QPushButton* visit = box.addButton(QStringLiteral("去官网看看"), QMessageBox::ActionRole);
+    QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::ActionRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.exec();
+    if (box.clickedButton() == visit && !updatecheck::openWebAddress(site))
+        VELLUM_LOG_ERROR("---- the maker's site could not be opened: %s", site.toUtf8().constData());
 }
 
 void VellumObj::publishProcessSignal(int code)
 {
     if (bus_ != nullptr)
         bus_->publish(kProcessSignalKey, bg::Value(code), true);
-}
-
-void VellumObj::reportUpdateCheckUnavailable(const char* trigger)
-{
-    VELLUM_LOG_ERROR("update check is not available (%s)", trigger);
 }

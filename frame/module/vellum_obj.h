@@ -12,6 +12,7 @@ class Value;
 }  // namespace bg
 
 class FramelessWidgetHelper;
+class UpdateCheckDialog;
 
 /// Joins the main window's title bar to the data bus: title-bar buttons and menu entries are
 /// published for the host, and the host's window keys reach the main window's frame.
@@ -36,6 +37,10 @@ public:
     /// One published window key, as delivered by the data-bus listener.
     void onWindowSignal(const char* key, const bg::Value& value);
 
+    /// The update dialog, created on first use without a parent. It is deleted when the
+    /// application's event loop ends, while Qt still runs.
+    UpdateCheckDialog* updateDialog();
+
 public slots:
     void slot_new();
     void slot_open();
@@ -46,18 +51,24 @@ public slots:
     void slot_login();
     void slot_menu(const QString& key);
     void slot_userName(const QString& name, bool highlighted);
-    /// The automatic update check, 1000 ms after the main window was framed.
+    /// The automatic update check, 1000 ms after the main window was framed: asks the web
+    /// service in the background.
     void slot_delayCheckVersion();
-    /// The update check's decision: `automatic` false when asked for from the menu.
+    /// Shows the update dialog when the last answer offers a newer version (unless the
+    /// person declined automatic offers and `automatic` is set); asked for from the menu
+    /// without an offer, it says the version is current.
     void slot_updateCheck(bool automatic);
-    /// The web service's answer to the automatic check.
+    /// The web service's answer to the automatic check: an offer is shown 2000 ms later; a
+    /// failure is only logged.
     void slot_updateCheckCallBack(const QString& jsonResult, const QString& errMsg);
 
 private:
     void publishProcessSignal(int code);
-    void reportUpdateCheckUnavailable(const char* trigger);
+    /// The box that says the own version is current, with a way to the maker's site.
+    void showUpToDateBox(const QString& ownVersion);
 
     QPointer<FramelessWidgetHelper> main_;
+    QPointer<UpdateCheckDialog> updateDialog_;
     bg::Abstract_Datas* bus_ = nullptr;
     std::vector<int> listenerIds_;
 };

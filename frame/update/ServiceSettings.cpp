@@ -22,6 +22,13 @@ std::string adminConfigText(const char* key, const std::string& def)
     return text;
 }
 
+bool saveAdminConfigText(const char* key, const char* value)
+{
+    if (!CD || !CD->config)
+        return false;
+    return CD->config->set(key, value) && CD->config->save();
+}
+
 std::string busText(const char* key)
 {
     if (!CD || !CD->datas)
@@ -30,6 +37,14 @@ std::string busText(const char* key)
     if (v.type != bg::TYPE_STR || !v.text)
         return std::string();
     return v.text;
+}
+
+int busInt(const char* key, int def)
+{
+    if (!CD || !CD->datas)
+        return def;
+    const bg::Value v = CD->datas->get(key, bg::Value(def));
+    return v.type == bg::TYPE_INT ? v.data.i : def;
 }
 
 std::string serviceHost()

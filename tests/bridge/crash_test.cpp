@@ -170,6 +170,10 @@ TEST(CrashTest, KilledLoggerKeepsEveryLoggedLine)
         std::vector<long> logged;
         std::istringstream in(readFile(path));
         for (std::string line; std::getline(in, line);) {
+            // A line can reach the file in two writes; the kill may fall between them. Such a
+            // line has no end yet and its log() never returned, so it was never reported.
+            if (in.eof())
+                break;
             const size_t at = line.find("\"line ");
             if (at != std::string::npos)
                 logged.push_back(std::stol(line.substr(at + 6)));

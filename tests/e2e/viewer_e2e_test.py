@@ -129,8 +129,10 @@ class Viewer:
             env.pop("QT_QPA_PLATFORM", None)
         env.update(extra_env or {})
         self.session = session
+        # What the viewer prints is kept until the run ends, and shown when its window never came.
+        self.log = tempfile.NamedTemporaryFile(prefix="viewer-", suffix=".log", dir=world.root, delete=False)
         self.process = subprocess.Popen([program or os.path.join(BIN_DIR, "Pictavo")] + args, cwd=cwd, env=env,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                        stdout=self.log, stderr=subprocess.STDOUT)
 
     def wait(self, timeout=START_SECONDS):
         try:
@@ -164,12 +166,14 @@ class Viewer:
     def click_close(self, window):
         # The frame's close button sits at the right end of its title bar.
         x, y, width, _ = self.geometry(window)
-        self.session.xdotool("mousemove", "--sync", x + width - 25, y + 25, "click", 1)
+        self.session.move_pointer(x + width - 25, y + 25)
+        self.session.xdotool("click", 1)
 
     def end(self):
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait(timeout=10)
+        self.log.close()
 
 
 def pixel(png, x, y):
@@ -252,6 +256,9 @@ class ViewerRuns(unittest.TestCase):
         window = viewer.window()
         if window is None:
             self.session.screenshot(os.path.join(tempfile.gettempdir(), "pictavo-e2e-no-window.png"))
+        if window is None:
+            with open(viewer.log.name, errors="replace") as log:
+                sys.stderr.write("viewer output:\n" + log.read()[-3000:] + "\n")
         self.assertIsNotNone(window, "the main window shows (exit status %s, windows %s)"
                              % (viewer.process.poll(), self.session.xdotool("search", "--name", ".").split()))
         return viewer, window

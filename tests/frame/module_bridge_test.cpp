@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -244,6 +245,16 @@ TEST_F(VellumInBridge, MenuEntriesArePublishedExceptTheVersionCheck)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     auto* menuButton = child<QToolButton>(&window, "toolButton_other");
+    // Without a check done, the version entries answer with the up-to-date box.
+    QStringList boxTexts;
+    QTimer boxCloser;
+    QObject::connect(&boxCloser, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxTexts << box->text();
+            box->close();
+        }
+    });
+    boxCloser.start(20);
     QStringList labels;
     for (int entry = 0; entry < 5; ++entry) {
         QTimer::singleShot(0, [&, entry] {
@@ -269,12 +280,8 @@ TEST_F(VellumInBridge, MenuEntriesArePublishedExceptTheVersionCheck)
         keys.push_back(p.value.text);
     }
     EXPECT_EQ(keys, std::vector<std::string>({"help", "wechat", "about"}));
-    const std::string text = log();
-    size_t manual = 0;
-    for (size_t at = text.find("update check is not available (manual)"); at != std::string::npos;
-         at = text.find("update check is not available (manual)", at + 1))
-        ++manual;
-    EXPECT_EQ(manual, 2u) << text;
+    ASSERT_EQ(boxTexts.size(), 2) << boxTexts.join("|").toStdString();
+    EXPECT_TRUE(boxTexts[0].startsWith(QStringLiteral("当前版本 "))) << boxTexts[0].toStdString();
 }
 
 TEST_F(VellumInBridge, AutomaticUpdateCheckIsScheduledOnlyForParamZeroWithoutCustomLogin)
@@ -289,7 +296,7 @@ TEST_F(VellumInBridge, AutomaticUpdateCheckIsScheduledOnlyForParamZeroWithoutCus
         {1, kHostStyle, false},
         {0, R"({"customLogin": true})", false},
     };
-    const char* const line = "update check is not available (automatic)";
+    const char* const line = "---- automatic update check: request";
     for (const Case& c : cases) {
         const size_t before = log().size();
         QMainWindow window;

@@ -140,8 +140,14 @@ TEST_F(EditorInBridge, ChosenSheetIsReadAsUtf8WithoutBeingApplied)
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("选择样式表"));
+        // The name field ignores selectFile() while it has the focus, which it takes once
+        // the dialog is active.
+        if (QWidget* focused = dialog->focusWidget())
+            focused->clearFocus();
         dialog->selectFile(path);
         QMetaObject::invokeMethod(dialog, "accept");
+        if (dialog->isVisible())
+            dialog->reject();  // a refused choice fails the case instead of hanging it
     });
     pushButton(editor, "pushButton_chooseFile")->click();
 

@@ -62,20 +62,26 @@ protected:
     }
     void TearDown() override { setenv("PATH", oldPath_.c_str(), 1); }
 
-    // A fake helper that records its arguments (NUL-separated) and exits with `status`.
-    void fake(const std::string& name, int status, double delaySeconds = 0)
+    // A fake helper that records its arguments (NUL-separated) and exits with `status`. A
+    // gated one first waits (ten seconds at most) until the test opens its gate.
+    void fake(const std::string& name, int status, bool gated = false)
     {
         const std::string script = bin_ + "/" + name;
         const std::string record = recordOf(name);
-        std::ofstream(script) << "#!/bin/sh\n"
-                              << "/bin/sleep " << delaySeconds << "\n"
-                              << "printf '%s\\0' \"$@\" > '" << record << ".part'\n"
-                              << "/bin/mv '" << record << ".part' '" << record << "'\n"
-                              << "exit " << status << "\n";
+        std::ofstream out(script);
+        out << "#!/bin/sh\n";
+        if (gated)
+            out << "i=0; while [ ! -e '" << gateOf(name) << "' ] && [ $i -lt 1000 ]; do /bin/sleep 0.01; i=$((i+1)); done\n";
+        out << "printf '%s\\0' \"$@\" > '" << record << ".part'\n"
+            << "/bin/mv '" << record << ".part' '" << record << "'\n"
+            << "exit " << status << "\n";
+        out.close();
         chmod(script.c_str(), 0755);
     }
 
     std::string recordOf(const std::string& name) const { return dir_.path() + "/" + name + ".args"; }
+    std::string gateOf(const std::string& name) const { return dir_.path() + "/" + name + ".go"; }
+    void openGate(const std::string& name) const { std::ofstream(gateOf(name)) << "go"; }
 
     std::vector<std::string> awaitArgs(const std::string& name) const
     {
@@ -110,12 +116,12 @@ protected:
 
 TEST_F(ShowInFolder, AsksTheFileManagerWithOneIntactUriAndReturnsAtOnce)
 {
-    fake("dbus-send", 0, 1.0);
+    fake("dbus-send", 0, true);
     fake("xdg-open", 0);
     const std::string file = makePicture();
 
     ASSERT_TRUE(platform::showInFolder(file));
-    // The fake is still sleeping: the call did not wait for it, and left no child to reap.
+    // The fake still waits at its gate: the call did not wait for it, and left no child to reap.
     EXPECT_FALSE(std::filesystem::exists(recordOf("dbus-send")));
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
@@ -129,6 +135,7 @@ TEST_F(ShowInFolder, AsksTheFileManagerWithOneIntactUriAndReturnsAtOnce)
         "org.freedesktop.FileManager1.ShowItems",
         "array:string:file://" + dir_.path() + "/my%20%22quoted%22%20folder/it%27s%20a%2C%20picture.png",
         "string:"};
+    openGate("dbus-send");
     EXPECT_EQ(awaitArgs("dbus-send"), expected);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(std::filesystem::exists(recordOf("xdg-open")));

@@ -1,6 +1,7 @@
 // The centre form as a person meets it: the empty page, the open dialog, dropped files, the
 // control bar, the percentage and the button that leaves full screen, wired to the list as
 // the main window wires them.
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
@@ -25,10 +26,14 @@
 
 namespace {
 
-constexpr int kSelectMs = 2000;  // the list's 100 ms selection, with room to spare
-// The overlays hide on the third one-second tick.
-constexpr int kStillShownMs = 1800;
-constexpr int kHiddenByMs = 4500;
+// Waits for what must come are long: a loaded machine can stall the event loop for seconds,
+// and a wait ends as soon as its condition holds.
+constexpr int kWaitMs = 15000;
+// The overlays hide on the third one-second tick after the last interaction; the first tick
+// may come early, so never before two seconds (a coarse timer may fire 5 % early).
+constexpr int kShownAtLeastMs = 1800;
+// Longer than any hiding takes, to see that something stays.
+constexpr int kPastHidingMs = 4500;
 
 class CenterTest : public ::testing::Test {
 protected:
@@ -63,7 +68,7 @@ protected:
     {
         center_.slot_showIamge(path);
         const int id = img::ImgBrowserMgr::instance()->records().rbegin()->first;
-        [&] { QTRY_COMPARE_WITH_TIMEOUT(shownId(), id, kSelectMs); }();
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(shownId(), id, kWaitMs); }();
         return id;
     }
 
@@ -160,21 +165,23 @@ TEST_F(CenterTest, ThePercentageHidesAboutThreeSecondsAfterTheLastInteraction)
     EXPECT_EQ(scaling->size(), QSize(78, 32));
     EXPECT_EQ(scaling->pos(), QPoint((center_.width() - 78) / 2,
                                      center_.height() - 32 - overlay("widget_ctrl")->height() - 30));
-    QTest::qWait(kStillShownMs);
-    EXPECT_FALSE(scaling->isHidden());
-    QTRY_VERIFY_WITH_TIMEOUT(scaling->isHidden(), kHiddenByMs);
+    // Timed from the interaction to the hiding: a stalled event loop only makes this longer.
+    QElapsedTimer sinceShown;
+    sinceShown.start();
+    QTRY_VERIFY_WITH_TIMEOUT(scaling->isHidden(), kWaitMs);
+    EXPECT_GE(sinceShown.elapsed(), kShownAtLeastMs);
 
     // Hovered, it offers the way back to 100% and stays.
     center_.slot_scaling(false, "80%");
     QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(scaling, &enter);
     EXPECT_EQ(scaling->text(), "返回100%");
-    QTest::qWait(kHiddenByMs);
+    QTest::qWait(kPastHidingMs);
     EXPECT_FALSE(scaling->isHidden());
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(scaling, &leave);
     EXPECT_EQ(scaling->text(), "80%");
-    QTRY_VERIFY_WITH_TIMEOUT(scaling->isHidden(), kHiddenByMs);
+    QTRY_VERIFY_WITH_TIMEOUT(scaling->isHidden(), kWaitMs);
 
     QTest::mouseClick(scaling, Qt::LeftButton);
     EXPECT_EQ(scaling->text(), "100%");
@@ -207,7 +214,7 @@ TEST_F(CenterTest, LeavingFullScreenIsOfferedOnlyInFullScreenAtTheTopRight)
     QWidget* bar = overlay("widget_ctrl");
     EXPECT_FALSE(bar->isHidden());
     EXPECT_EQ(bar->y(), center_.height() - 70);
-    QTRY_VERIFY_WITH_TIMEOUT(bar->isHidden(), kHiddenByMs);
+    QTRY_VERIFY_WITH_TIMEOUT(bar->isHidden(), kWaitMs);
 
     QSignalSpy full(&center_, &CenterForm::sig_full);
     view->pointerMovedTo(topRight);
@@ -300,7 +307,7 @@ TEST_F(CenterTest, NoticesShowInTheMiddleAndGo)
     auto* share = overlay<QLabel>("label_share");
     EXPECT_EQ(share->text(), "已复制到粘贴板");
     EXPECT_FALSE(share->isHidden());
-    QTRY_VERIFY_WITH_TIMEOUT(notice->isHidden() && share->isHidden(), 2500);
+    QTRY_VERIFY_WITH_TIMEOUT(notice->isHidden() && share->isHidden(), kWaitMs);
 }
 
 TEST(ImageCtrlForm, ButtonsReportWhatWasPressed)

@@ -15,7 +15,9 @@
 
 namespace {
 
-constexpr int kSettleMs = 1000;  // well past the 100 ms selection delay
+// The selection follows 100 ms after adding; the wait is long for a loaded machine and ends
+// as soon as the selection comes.
+constexpr int kSelectionWaitMs = 15000;
 
 class ListTest : public ::testing::Test {
 protected:
@@ -47,7 +49,7 @@ protected:
     int selectedAfterAdding(QSignalSpy& shown)
     {
         const int before = shown.size();
-        [&] { QTRY_COMPARE_WITH_TIMEOUT(shown.size(), before + 1, kSettleMs); }();
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(shown.size(), before + 1, kSelectionWaitMs); }();
         return shown.last()[0].toInt();
     }
 

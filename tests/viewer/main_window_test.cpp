@@ -235,6 +235,34 @@ TEST_F(MainWindowTest, ArrowsStillWalkAfterAThumbnailWasClicked)
     waitShown(third);
 }
 
+TEST_F(MainWindowTest, ThePointerEnteringTheWindowShowsTheControlBar)
+{
+    QWidget* bar = window_->centerForm()->findChild<QWidget*>("widget_ctrl");
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(window_.get(), &enter);
+    EXPECT_TRUE(bar->isHidden()) << "nothing to control on the empty page";
+
+    open(picture("p.png"));
+    bar->hide();
+    QApplication::sendEvent(window_.get(), &enter);
+    EXPECT_TRUE(bar->isVisible());
+    // Leaving leaves the hiding to the bar's own timer.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(window_.get(), &leave);
+    EXPECT_TRUE(bar->isVisible());
+}
+
+TEST_F(MainWindowTest, ExtraHeightGoesToThePicturesNotTheFooter)
+{
+    window_->resize(900, 600);
+    QTest::qWait(20);
+    const int footer = window_->floorForm()->height();
+    window_->resize(900, 1000);
+    QTest::qWait(20);
+    EXPECT_EQ(window_->floorForm()->height(), footer);
+    EXPECT_EQ(window_->floorForm()->height(), window_->floorForm()->sizeHint().height());
+}
+
 TEST_F(MainWindowTest, SaveAsWritesTheCurrentPictureIntoTheChosenFolder)
 {
     open(picture("photo.png"));
@@ -338,8 +366,11 @@ TEST_F(MainWindowTest, FrameButtonsAndMenuOpenTheirWindows)
         QWidget* shown = c.shown();
         ASSERT_NE(shown, nullptr) << c.key;
         EXPECT_TRUE(shown->isVisible()) << c.key;
-        // Windows of their own, never embedded in the main window.
+        // Windows of their own, never embedded in the main window, and shown over it rather
+        // than at the screen's corner.
         EXPECT_TRUE(shown->isWindow()) << c.key;
+        const QPoint offCentre = shown->frameGeometry().center() - window_->frameGeometry().center();
+        EXPECT_LE(offCentre.manhattanLength(), 2) << c.key;
         shown->hide();
         publish(c.key, c.value);
         EXPECT_EQ(c.shown(), shown) << c.key << ": one window for the run";

@@ -16,11 +16,12 @@
 
 #include <json/json.h>
 
-#include "app/Identity.h"
+#include "model/IdentityKeys.h"
 #include "forms/CenterForm.h"
 #include "forms/ImageListItemForm.h"
 #include "forms/KeyActions.h"
 #include "forms/ListForm.h"
+#include "forms/ShowWindow.h"
 #include "forms/SettingForm.h"
 #include "forms/dialogs/AboutUsDialog.h"
 #include "forms/dialogs/FloorForm.h"
@@ -158,7 +159,8 @@ void MainWindow::buildContents()
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(splitter);
+    // The footer keeps its own height; every pixel more goes to the pictures.
+    column->addWidget(splitter, 1);
     column->addWidget(floor_);
     setCentralWidget(content);
     layout()->setSpacing(0);
@@ -300,7 +302,7 @@ void MainWindow::showSettings()
         settings_ = std::make_unique<SettingForm>();
     }
     settings_->loadFromManager();
-    bringUp(settings_.get());
+    viewer::showCentredOver(settings_.get(), this);
 }
 
 void MainWindow::showHelp()
@@ -317,7 +319,7 @@ void MainWindow::showAbout()
     if (!about_) {
         about_ = std::make_unique<AboutUsDialog>();
     }
-    bringUp(about_.get());
+    viewer::showCentredOver(about_.get(), this);
 }
 
 void MainWindow::showWeChat()
@@ -325,7 +327,7 @@ void MainWindow::showWeChat()
     if (!wechat_) {
         wechat_ = std::make_unique<WeChatForm>();
     }
-    bringUp(wechat_.get());
+    viewer::showCentredOver(wechat_.get(), this);
 }
 
 // ---- keyboard

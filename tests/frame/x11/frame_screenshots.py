@@ -22,9 +22,9 @@ def shoot(build_dir, out_dir, name, *options, hover=None):
         host = Host(session, os.path.join(build_dir, "tests", "vellum_frame_host"), tempfile.mkdtemp(), *options)
         x, y, width, _height = host.state()[:4]
         if hover is not None:
-            session.xdotool("mousemove", "--sync", x + width - hover, y + 25)
+            session.move_pointer(x + width - hover, y + 25)
         else:
-            session.xdotool("mousemove", "--sync", 0, 799)
+            session.move_pointer(0, 799)
         path = os.path.join(out_dir, name)
         session.screenshot(path)
         host.quit()

@@ -46,15 +46,16 @@ class FramedWindowTest(unittest.TestCase):
         self.assertEqual(status, 0, "the host ends cleanly, the bridge stopping after Qt")
 
     def drag(self, x, y, dx, dy):
-        self.session.xdotool("mousemove", "--sync", x, y)
+        self.session.move_pointer(x, y)
         self.session.xdotool("mousedown", 1)
         for i in range(1, STEPS + 1):
-            self.session.xdotool("mousemove", "--sync", x + dx * i // STEPS, y + dy * i // STEPS)
+            self.session.move_pointer(x + dx * i // STEPS, y + dy * i // STEPS)
             time.sleep(STEP_PAUSE)
         self.session.xdotool("mouseup", 1)
 
     def double_click(self, x, y):
-        self.session.xdotool("mousemove", "--sync", x, y, "click", "--repeat", 2, "--delay", 80, 1)
+        self.session.move_pointer(x, y)
+        self.session.xdotool("click", "--repeat", 2, "--delay", 80, 1)
 
     def caption_point(self, state):
         x, y, width = state[:3]

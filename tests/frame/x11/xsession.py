@@ -47,8 +47,12 @@ class XSession:
 
     def start(self):
         read_end, write_end = os.pipe()
+        # -noreset: by default the server resets when its last client leaves, and refuses
+        # connections meanwhile, so a program started right after another one ended could fail
+        # with "could not connect to display".
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.size + "x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.size + "x24", "-nolisten", "tcp",
+             "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = self._read_display_number(read_end)
@@ -88,6 +92,19 @@ class XSession:
     def xdotool(self, *args):
         return self.run(["xdotool"] + [str(a) for a in args])
 
+    def pointer(self):
+        """The pointer's position (x, y)."""
+        out = self.xdotool("getmouselocation", "--shell")
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(values.get("X", -1)), int(values.get("Y", -1))
+
+    def move_pointer(self, x, y):
+        """Moves the pointer to (x, y) and waits until it is there. xdotool's --sync waits for a
+        motion that never comes when the pointer already stands there, so that is checked first
+        (the server keeps the pointer where the previous test left it)."""
+        if self.pointer() != (x, y):
+            self.xdotool("mousemove", "--sync", x, y)
+
     def screenshot(self, path):
         self.run(["import", "-window", "root", path], timeout=30)
 
@@ -114,10 +131,16 @@ class Host:
             self.lines.put(line.strip())
 
     def _next_line(self, timeout):
-        try:
-            return self.lines.get(timeout=timeout)
-        except queue.Empty:
-            return None
+        """The host's next answer; other output (the update check prints its requests) is
+        passed over."""
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                line = self.lines.get(timeout=max(0.0, deadline - time.monotonic()))
+            except queue.Empty:
+                return None
+            if line.startswith(("ready ", "state ")):
+                return line
 
     def state(self):
         """(x, y, width, height, maximised, max button checked, resize begins, resize ends)"""

@@ -26,6 +26,9 @@ using view_test::shownForm;
 
 namespace {
 
+// Long enough for a loaded machine; a wait ends as soon as its condition holds.
+constexpr int kWaitMs = 15000;
+
 class AerialViewTest : public ::testing::Test {
 protected:
     void SetUp() override { viewer_test::resetManager(); }
@@ -59,7 +62,7 @@ TEST_F(AerialViewTest, ShowsOnlyWhileThePictureExceedsTheWindow)
     AerialViewForm* aerial = form->aerialView();
     ASSERT_NE(aerial, nullptr);
     EXPECT_FALSE(aerial->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(aerial->isVisible(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(aerial->isVisible(), kWaitMs);
     EXPECT_EQ(aerial->ratioText(), "100%");
     EXPECT_EQ(aerial->geometry().bottomRight(), form->rect().bottomRight());
 
@@ -67,9 +70,9 @@ TEST_F(AerialViewTest, ShowsOnlyWhileThePictureExceedsTheWindow)
     EXPECT_EQ(aerial->ratioText(), "108%");
 
     form->slot_srcSize(true);  // fitted: the whole picture is in view
-    QTRY_VERIFY_WITH_TIMEOUT(!aerial->isVisible(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!aerial->isVisible(), kWaitMs);
     form->slot_srcSize(false);
-    QTRY_VERIFY_WITH_TIMEOUT(aerial->isVisible(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(aerial->isVisible(), kWaitMs);
     form->slot_delete();
     EXPECT_FALSE(aerial->isVisible());
 }
@@ -123,7 +126,7 @@ TEST_F(AerialViewTest, SwitchedOffItNeverShowsAndClosingSwitchesItOff)
     manager->setAerialView(true);
     auto form = zoomedForm();
     AerialViewForm* aerial = form->aerialView();
-    QTRY_VERIFY_WITH_TIMEOUT(aerial->isVisible(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(aerial->isVisible(), kWaitMs);
     QTest::mouseClick(aerial->findChild<QPushButton*>("pushButton_close"), Qt::LeftButton);
     EXPECT_FALSE(aerial->isVisible());
     EXPECT_FALSE(manager->aerialView());
@@ -167,7 +170,7 @@ TEST_F(AerialViewTest, ClicksAndDragsInTheThumbnailMoveThePicture)
 {
     auto form = zoomedForm();
     AerialViewForm* aerial = form->aerialView();
-    QTRY_VERIFY_WITH_TIMEOUT(aerial->isVisible(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(aerial->isVisible(), kWaitMs);
     ImageWidget* thumbnail = aerial->imageWidget();
     const QRect thumb = thumbnail->thumbnailRect();
     ASSERT_GT(thumb.width(), 0);

@@ -8,7 +8,7 @@
 #include <QMouseEvent>
 #include <QUrl>
 
-#include "app/Identity.h"
+#include "model/IdentityKeys.h"
 #include "tessel/bridge.h"
 #include "tessel/config.h"
 #include "tessel/utils.h"

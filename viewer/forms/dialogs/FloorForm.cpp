@@ -1,6 +1,7 @@
 #include "forms/dialogs/FloorForm.h"
 
-#include "app/Identity.h"
+#include "model/IdentityKeys.h"
+#include "forms/ShowWindow.h"
 #include "forms/dialogs/WeChatForm.h"
 #include "forms/dialogs/WebAddress.h"
 #include "tessel/bridge.h"
@@ -45,9 +46,7 @@ void FloorForm::on_pushButton_wechat_clicked()
     if (!wechat_) {
         wechat_ = std::make_unique<WeChatForm>();
     }
-    wechat_->show();
-    wechat_->raise();
-    wechat_->activateWindow();
+    viewer::showCentredOver(wechat_.get(), this);
 }
 
 void FloorForm::on_pushButton_version_clicked()

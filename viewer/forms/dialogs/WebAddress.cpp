@@ -3,7 +3,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-#include "app/Identity.h"
+#include "model/IdentityKeys.h"
 
 namespace viewer {
 
