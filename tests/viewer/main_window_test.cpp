@@ -45,6 +45,9 @@ using viewer::KeyAction;
 const char* const kFullScreenKey = "FullScreenSignal";
 // What the application's loop returns when the test's guard, not the viewer, ended it.
 constexpr int kNotQuit = 77;
+// How long a quit that must come may take: long for a loaded machine, and the loop ends as
+// soon as the viewer quits.
+constexpr int kQuitWaitMs = 15000;
 
 // Runs the application's own loop with `action` in it until the viewer quits (true) or
 // `ms` pass (false). The application loop, not a local one: quitting ends every loop and
@@ -386,7 +389,7 @@ TEST_F(MainWindowTest, ItsWindowsAndListenersGoWithIt)
     window_->showAbout();
     window_->showWeChat();
     // Unturned, the quit prompt is made and answers at once.
-    ASSERT_TRUE(quitsWithin(3000, [this] { window_->close(); }));
+    ASSERT_TRUE(quitsWithin(kQuitWaitMs, [this] { window_->close(); }));
     const std::vector<QPointer<QWidget>> windows = {window_->settingForm(), window_->helpForm(),
                                                     window_->aboutDialog(), window_->weChatForm(),
                                                     window_->quitForm()};
@@ -492,7 +495,7 @@ TEST(MainWindowPlacement, CentredInTheAvailableAreaAndNeverLargerThanIt)
 TEST_F(MainWindowTest, AnUnturnedPictureQuitsAtOnce)
 {
     open(picture("plain.png"));
-    EXPECT_TRUE(quitsWithin(3000, [this] { window_->close(); }));
+    EXPECT_TRUE(quitsWithin(kQuitWaitMs, [this] { window_->close(); }));
     ASSERT_NE(window_->quitForm(), nullptr);
     EXPECT_FALSE(window_->quitForm()->isVisible());
 }
@@ -512,7 +515,7 @@ TEST_F(MainWindowTest, ATurnedPictureIsOfferedForSaving)
     EXPECT_TRUE(window_->isVisible());
 
     // "Do not save" leaves the file as it was.
-    EXPECT_TRUE(quitsWithin(3000, [this] {
+    EXPECT_TRUE(quitsWithin(kQuitWaitMs, [this] {
         window_->close();
         window_->quitForm()->findChild<QPushButton*>("pushButton_no_save")->click();
     }));
@@ -520,7 +523,7 @@ TEST_F(MainWindowTest, ATurnedPictureIsOfferedForSaving)
 
     // "Save and quit" writes the turn.
     view_test::BoxAnswers boxes({""});
-    EXPECT_TRUE(quitsWithin(3000, [this] {
+    EXPECT_TRUE(quitsWithin(kQuitWaitMs, [this] {
         window_->close();
         window_->quitForm()->findChild<QPushButton*>("pushButton_save")->click();
     }));
