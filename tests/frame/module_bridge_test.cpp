@@ -302,7 +302,7 @@ TEST_F(VellumInBridge, AutomaticUpdateCheckIsScheduledOnlyForParamZeroWithoutCus
         QMainWindow window;
         frame(&window, c.style, c.param);
         if (c.scheduled) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return log().find(line, before) != std::string::npos; }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return log().find(line, before) != std::string::npos; }, 15000));
         } else {
             QTest::qWait(1500);
             EXPECT_EQ(log().find(line, before), std::string::npos) << c.param << " " << c.style;

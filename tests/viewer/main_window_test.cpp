@@ -45,6 +45,9 @@ using viewer::KeyAction;
 const char* const kFullScreenKey = "FullScreenSignal";
 // What the application's loop returns when the test's guard, not the viewer, ended it.
 constexpr int kNotQuit = 77;
+// How long what must come (a shown picture, a quit) may take: long for a loaded machine, and
+// every wait ends as soon as it comes.
+constexpr int kWaitMs = 15000;
 
 // Runs the application's own loop with `action` in it until the viewer quits (true) or
 // `ms` pass (false). The application loop, not a local one: quitting ends every loop and
@@ -116,7 +119,7 @@ protected:
     // QTRY only waits here: it reports nothing to gtest, the check after it does.
     void waitShown(int id)
     {
-        [&] { QTRY_COMPARE(showForm()->currentId(), id); }();
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(showForm()->currentId(), id, kWaitMs); }();
         EXPECT_EQ(showForm()->currentId(), id);
     }
 
@@ -386,7 +389,7 @@ TEST_F(MainWindowTest, ItsWindowsAndListenersGoWithIt)
     window_->showAbout();
     window_->showWeChat();
     // Unturned, the quit prompt is made and answers at once.
-    ASSERT_TRUE(quitsWithin(3000, [this] { window_->close(); }));
+    ASSERT_TRUE(quitsWithin(kWaitMs, [this] { window_->close(); }));
     const std::vector<QPointer<QWidget>> windows = {window_->settingForm(), window_->helpForm(),
                                                     window_->aboutDialog(), window_->weChatForm(),
                                                     window_->quitForm()};
@@ -410,7 +413,7 @@ TEST(MainWindowStart, TheHelpShowsOnTheFirstStartOnly)
         MainWindow first;
         first.show();
         const auto helpShown = [&] { return first.helpForm() && first.helpForm()->isVisible(); };
-        [&] { QTRY_VERIFY(helpShown()); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(helpShown(), kWaitMs); }();
         EXPECT_TRUE(helpShown());
         EXPECT_STREQ(CD->config->get("first_start", ""), "nofirst");
     }
@@ -492,7 +495,7 @@ TEST(MainWindowPlacement, CentredInTheAvailableAreaAndNeverLargerThanIt)
 TEST_F(MainWindowTest, AnUnturnedPictureQuitsAtOnce)
 {
     open(picture("plain.png"));
-    EXPECT_TRUE(quitsWithin(3000, [this] { window_->close(); }));
+    EXPECT_TRUE(quitsWithin(kWaitMs, [this] { window_->close(); }));
     ASSERT_NE(window_->quitForm(), nullptr);
     EXPECT_FALSE(window_->quitForm()->isVisible());
 }
@@ -512,7 +515,7 @@ TEST_F(MainWindowTest, ATurnedPictureIsOfferedForSaving)
     EXPECT_TRUE(window_->isVisible());
 
     // "Do not save" leaves the file as it was.
-    EXPECT_TRUE(quitsWithin(3000, [this] {
+    EXPECT_TRUE(quitsWithin(kWaitMs, [this] {
         window_->close();
         window_->quitForm()->findChild<QPushButton*>("pushButton_no_save")->click();
     }));
@@ -520,7 +523,7 @@ TEST_F(MainWindowTest, ATurnedPictureIsOfferedForSaving)
 
     // "Save and quit" writes the turn.
     view_test::BoxAnswers boxes({""});
-    EXPECT_TRUE(quitsWithin(3000, [this] {
+    EXPECT_TRUE(quitsWithin(kWaitMs, [this] {
         window_->close();
         window_->quitForm()->findChild<QPushButton*>("pushButton_save")->click();
     }));

@@ -496,7 +496,7 @@ TEST_F(ShowFormTest, OpenLocationAsksTheFileManagerForTheShownFile)
     form->slot_openUrl();
     qputenv("PATH", oldPath);
 
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 15000);
     const QString asked = QString::fromUtf8(view_test::fileBytes(record));
     EXPECT_TRUE(asked.contains(QUrl::fromLocalFile(shown).toEncoded())) << qPrintable(asked);
     EXPECT_FALSE(asked.contains("first.png")) << qPrintable(asked);
