@@ -80,6 +80,9 @@ int qMain(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
 
+    // Nothing in the viewer draws with OpenGL; without this, the first window loads the GL
+    // driver, which costs more start-up time than anything else before the first paint.
+    QApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     int result = 0;
     {
         QApplication app(argc, argv);

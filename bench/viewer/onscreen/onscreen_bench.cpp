@@ -12,6 +12,7 @@
 //
 //   viewer_onscreen_bench [--rounds N] [--pictures DIR] [--only pictavo,qimgv,feh]
 //                         [--look DIR]   (one screenshot per program and scene, no timing)
+//                         [--pictavo PATH]  (another build of the viewer, or a stand-in)
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -156,11 +157,10 @@ void preparePictavo(const QString& root)
     }
 }
 
-std::vector<Viewer> viewers(const QString& root, const std::string& binDir, const QStringList& only)
+std::vector<Viewer> viewers(const QString& root, const std::string& pictavo, const QStringList& only)
 {
     std::vector<Viewer> found;
     const auto wanted = [&](const char* name) { return only.isEmpty() || only.contains(name); };
-    const std::string pictavo = binDir + "/Pictavo";
     if (wanted("pictavo") && access(pictavo.c_str(), X_OK) == 0) {
         preparePictavo(root);
         found.push_back({"pictavo", [pictavo](const std::string& p, bool) {
@@ -175,7 +175,7 @@ std::vector<Viewer> viewers(const QString& root, const std::string& binDir, cons
                          },
                          homeFor(root, "qimgv")});
     } else if (wanted("qimgv")) {
-        std::printf("qimgv is not installed (scripts/install-bench-deps): left out\n");
+        std::printf("qimgv is not installed: left out\n");
     }
     const std::string feh = find("feh");
     if (wanted("feh") && !feh.empty()) {
@@ -189,7 +189,7 @@ std::vector<Viewer> viewers(const QString& root, const std::string& binDir, cons
                          },
                          homeFor(root, "feh")});
     } else if (wanted("feh")) {
-        std::printf("feh is not installed (scripts/install-bench-deps): left out\n");
+        std::printf("feh is not installed: left out\n");
     }
     return found;
 }
@@ -366,11 +366,11 @@ int main(int argc, char** argv)
     QTemporaryDir scratch;
     const QString pictureDir = option("--pictures").isEmpty() ? scratch.filePath("pictures") : option("--pictures");
     const QStringList only = option("--only").isEmpty() ? QStringList() : option("--only").split(',');
-    const std::string binDir = QString(PICTAVO_BIN_DIR).toStdString();
+    const QString pictavo = option("--pictavo").isEmpty() ? QString(PICTAVO_BIN_DIR) + "/Pictavo" : option("--pictavo");
 
     std::printf("making the pictures in %s\n", pictureDir.toLocal8Bit().constData());
     const Pictures pictures = makePictures(pictureDir);
-    const std::vector<Viewer> all = viewers(scratch.path(), binDir, only);
+    const std::vector<Viewer> all = viewers(scratch.path(), pictavo.toStdString(), only);
     if (!option("--look").isEmpty()) {
         look(all, pictures, option("--look"));
         return 0;
