@@ -174,8 +174,14 @@ Attempt readWith(const QString& path, const QByteArray& format, const PictureReq
     }
     reduce(reader, header, request, picture);
     QImage image;
-    if (!reader.read(&image) || image.isNull()) {
-        return file.isCancelled() ? Attempt::Cancelled : Attempt::Failed;
+    const bool read = reader.read(&image) && !image.isNull();
+    // The JPEG decoder pads a file that stops short and reports success: a decode called off
+    // part-way must not pass for a whole picture.
+    if (file.isCancelled()) {
+        return Attempt::Cancelled;
+    }
+    if (!read) {
+        return Attempt::Failed;
     }
     if (!header.stored.isValid()) {
         picture->size = image.size();
