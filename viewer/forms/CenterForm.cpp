@@ -182,15 +182,8 @@ void CenterForm::slot_currentImage(int orderNum)
 
 void CenterForm::slot_showIamge(QString url)
 {
-    const bool nothingShown = isEmptyPageShown();
-    img::ImgBrowserMgr* pictures = img::ImgBrowserMgr::instance();
-    pictures->addImages({url});
+    img::ImgBrowserMgr::instance()->addImages({url});
     emit sig_addImage();
-    // The list selects the new picture a moment later and shows it again then, which changes
-    // nothing; a page with nothing on it shows it now, so its pixels need not wait for that.
-    if (nothingShown && !pictures->records().empty()) {
-        slot_currentImage(pictures->records().rbegin()->first);
-    }
 }
 
 void CenterForm::slot_addImage()
