@@ -16,6 +16,7 @@
 #include "ViewerFixture.h"
 #include "forms/CenterForm.h"
 #include "forms/ImageCtrlForm.h"
+#include "forms/ImageListItemForm.h"
 #include "forms/ListForm.h"
 #include "model/ImgBrowserMgr.h"
 #include "tessel/bridge.h"
@@ -90,6 +91,36 @@ protected:
     ListForm list_;
     CenterForm center_;
 };
+
+// The first picture reaches the screen before the list's delayed selection; that selection
+// then changes nothing: a turn made in between stays, and the row is already the current one.
+TEST_F(CenterTest, TheFirstPictureIsShownBeforeTheListSelectsItAndKeepsWhatWasDoneMeanwhile)
+{
+    QSignalSpy selected(&list_, &ListForm::sig_currentImage);
+    center_.slot_showIamge(picture("first.png"));
+    const int id = img::ImgBrowserMgr::instance()->records().rbegin()->first;
+    [&] { QTRY_COMPARE_WITH_TIMEOUT(shownId(), id, kWaitMs); }();
+    ASSERT_EQ(shownId(), id);
+    ASSERT_TRUE(selected.isEmpty()) << "shown only by the selection, not ahead of it";
+    ASSERT_NE(list_.currentItemForm(), nullptr);
+    EXPECT_EQ(list_.currentItemForm()->orderNum(), id);
+
+    center_.imageShowForm()->slot_rotate(false);
+    const int turned = center_.imageShowForm()->rotation();
+    ASSERT_NE(turned, 0);
+    [&] { QTRY_COMPARE_WITH_TIMEOUT(selected.count(), 1, kWaitMs); }();
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(shownId(), id);
+    EXPECT_EQ(center_.imageShowForm()->rotation(), turned);
+
+    // A second picture waits for the selection as ever.
+    center_.slot_showIamge(picture("second.png"));
+    const int second = img::ImgBrowserMgr::instance()->records().rbegin()->first;
+    QTest::qWait(20);
+    EXPECT_EQ(shownId(), id);
+    [&] { QTRY_COMPARE_WITH_TIMEOUT(shownId(), second, kWaitMs); }();
+    EXPECT_EQ(shownId(), second);
+}
 
 TEST_F(CenterTest, StartsOnTheEmptyPageWithEveryOverlayMadeAndHidden)
 {

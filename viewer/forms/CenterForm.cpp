@@ -168,6 +168,12 @@ bool CenterForm::isEmptyPageShown() const
 
 void CenterForm::slot_currentImage(int orderNum)
 {
+    const bool alreadyShown = orderNum != -1 && orderNum == shownAhead_ && !isEmptyPageShown()
+                              && showForm_->currentId() == orderNum;
+    shownAhead_ = -1;
+    if (alreadyShown) {
+        return;
+    }
     if (orderNum == -1) {
         ui->stackedWidget->setCurrentWidget(ui->page_empty);
         ctrl_->hide();
@@ -182,8 +188,24 @@ void CenterForm::slot_currentImage(int orderNum)
 
 void CenterForm::slot_showIamge(QString url)
 {
-    img::ImgBrowserMgr::instance()->addImages({url});
+    img::ImgBrowserMgr* pictures = img::ImgBrowserMgr::instance();
+    pictures->addImages({url});
     emit sig_addImage();
+    // The list selects the picture a little later; an empty page shows it as soon as the
+    // window is laid out, so its pixels need not wait for that selection.
+    if (isEmptyPageShown() && !pictures->records().empty()) {
+        const int added = pictures->records().rbegin()->first;
+        QTimer::singleShot(0, this, [this, added] { showAhead(added); });
+    }
+}
+
+void CenterForm::showAhead(int orderNum)
+{
+    if (!isEmptyPageShown() || !img::ImgBrowserMgr::instance()->record(orderNum)) {
+        return;
+    }
+    slot_currentImage(orderNum);
+    shownAhead_ = orderNum;
 }
 
 void CenterForm::slot_addImage()

@@ -74,6 +74,7 @@ private:
     void connectShowForm();
     void connectCtrl();
     void addPictures(const QStringList& paths);
+    void showAhead(int orderNum);
 
     void showScaling();
     void placeScaling();
@@ -88,6 +89,9 @@ private:
     std::unique_ptr<Ui::CenterForm> ui;
     ImageShowForm* showForm_ = nullptr;
     bool isFullScreen_ = false;
+    // A picture shown before the list's selection of it arrives; that selection is then
+    // already on screen.
+    int shownAhead_ = -1;
 
     ImageCtrlForm* ctrl_ = nullptr;
     QPushButton* scaling_ = nullptr;

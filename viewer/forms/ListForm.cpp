@@ -98,6 +98,11 @@ void ListForm::slot_addImage()
         lastAppended = next->first;
     }
     showWhenSeveral();
+    // A lone first row (the column stays hidden) is the current one at once: the picture page
+    // may show its picture before the selection below, and acts on the current row.
+    if (rowsBefore == 0 && rowCount() == 1) {
+        makeCurrent(0);
+    }
     QTimer::singleShot(kSelectDelayMs, this,
                        [this, rowsBefore, lastAppended] { selectAfterAdding(rowsBefore, lastAppended); });
 }
@@ -124,9 +129,16 @@ void ListForm::showWhenSeveral()
 
 void ListForm::selectRow(int row)
 {
+    if (makeCurrent(row)) {
+        emit sig_currentImage(current_->orderNum());
+    }
+}
+
+bool ListForm::makeCurrent(int row)
+{
     ImageListItemForm* form = itemForm(row);
     if (!form) {
-        return;
+        return false;
     }
     if (current_) {
         current_->setSelected(false, false);
@@ -135,7 +147,7 @@ void ListForm::selectRow(int row)
     current_ = form;
     // The selected row is also the list's current row, so the next step starts from it.
     ui->listWidget_image->setCurrentRow(row);
-    emit sig_currentImage(form->orderNum());
+    return true;
 }
 
 // Steps go from the selected row, so the list's own current row can never lead them astray.

@@ -50,6 +50,7 @@ private:
     /// The row that shows `orderNum`, or -1.
     int rowOf(int orderNum) const;
     void selectRow(int row);
+    bool makeCurrent(int row);
     void selectAfterAdding(int rowsBefore, int lastAppended);
     void showWhenSeveral();
 
