@@ -44,8 +44,16 @@ void SkinMgr::applyStyle(int index, QWidget* widget)
     if (!widget) {
         return;
     }
-    const QString path = stylePath(index);
-    widget->setStyleSheet(path.isEmpty() ? QString() : loadStyle(path));
+    widget->setStyleSheet(index >= 0 && index < kStyleCount ? instance()->sheet(index) : QString());
+}
+
+const QString& SkinMgr::sheet(int index)
+{
+    if (!sheetRead_[index]) {
+        sheets_[index] = loadStyle(stylePath(index));
+        sheetRead_[index] = true;
+    }
+    return sheets_[index];
 }
 
 QString SkinMgr::loadStyle(const QString& path)

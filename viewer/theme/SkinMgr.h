@@ -47,6 +47,10 @@ public:
 
 private:
     SkinMgr(double ratio, QObject* parent);
+    const QString& sheet(int index);
 
     double ratio_;
+    // Read and scaled once each: a list of hundreds of rows applies the same sheet to every row.
+    QString sheets_[kStyleCount];
+    bool sheetRead_[kStyleCount] = {};
 };
