@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 #include "tessel/bridge.h"
 #include "tessel/logger.h"
@@ -10,7 +11,6 @@
 namespace bg {
 namespace {
 
-constexpr int kMessageSize = 1024;
 constexpr int kTimeSize = 64;
 
 const char* tagOf(int level)
@@ -25,19 +25,30 @@ const char* tagOf(int level)
     }
 }
 
+std::string formatted(const char* fmt, va_list args)
+{
+    va_list measure;
+    va_copy(measure, args);
+    const int size = std::vsnprintf(nullptr, 0, fmt, measure);
+    va_end(measure);
+    if (size <= 0) {
+        return std::string();
+    }
+    std::string text(static_cast<size_t>(size) + 1, '\0');
+    std::vsnprintf(&text[0], text.size(), fmt, args);
+    text.resize(static_cast<size_t>(size));
+    return text;
+}
+
 }  // namespace
 
-void logLine(Interface* inst, int level, int line, const char* function, const char* fmt, ...)
+void logLineV(Abstract_Logger* logger, int level, int line, const char* function, const char* fmt,
+              va_list args)
 {
-    if (inst == nullptr || inst->logger == nullptr || level > inst->logger->getLevel()) {
+    if (logger == nullptr || level > logger->getLevel()) {
         return;
     }
-    char message[kMessageSize];
-    va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(message, sizeof message, fmt, args);
-    va_end(args);
-
+    const std::string message = formatted(fmt, args);
     // Formatted here rather than through the utilities' shared buffer, so concurrent callers
     // never read each other's time text.
     char now[kTimeSize];
@@ -46,8 +57,16 @@ void logLine(Interface* inst, int level, int line, const char* function, const c
     localtime_r(&t, &local);
     std::strftime(now, sizeof now, "%Y-%m-%d %H:%M:%S", &local);
 
-    inst->logger->log(level, "%s %s | %-4d %-20s:  \"%s\"\n", tagOf(level), now, line, function,
-                      message);
+    logger->log(level, "%s %s | %-4d %-20s:  \"%s\"\n", tagOf(level), now, line, function,
+                message.c_str());
+}
+
+void logLine(Interface* inst, int level, int line, const char* function, const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    logLineV(inst ? inst->logger : nullptr, level, line, function, fmt, args);
+    va_end(args);
 }
 
 }  // namespace bg

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdarg>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -18,6 +19,15 @@ enum LogLevel : int {
     LOG_DEBUG = 5,
     LOG_ALL = 6,  // the threshold a new logger starts with
 };
+
+class Abstract_Logger;
+
+/// Writes one line in the bridge's log layout through `logger`:
+/// "<tag> <time> | <line> <function>:  \"<message>\"", the message formatted whole whatever its
+/// length. Nothing without a logger or above its level. Modules and programs use it for their
+/// own lines, so every log of the product reads alike.
+TESSEL_API void logLineV(Abstract_Logger* logger, int level, int line, const char* function,
+                         const char* fmt, va_list args);
 
 /// Appends printf-style lines to one file (or a borrowed console stream), each flushed at
 /// once so that a crash loses no line.
