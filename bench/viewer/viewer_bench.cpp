@@ -48,7 +48,7 @@
 #include "view/ImageItem.h"
 #include "view/ImageWidget.h"
 #include "view/ItemCache.h"
-#include "view/PictureShelf.h"
+#include "picture/PictureShelf.h"
 
 namespace {
 

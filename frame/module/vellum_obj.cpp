@@ -14,11 +14,11 @@
 #include "tessel/datas.h"
 #include "tessel/utils.h"
 #include "title/frameless_title_widget.h"
-#include "update/NetMgr.h"
-#include "update/ServiceSettings.h"
-#include "update/UpdateCheckDialog.h"
-#include "update/VersionOffer.h"
-#include "update/WebAddress.h"
+#include "update/net_mgr.h"
+#include "update/service_settings.h"
+#include "update/update_check_dialog.h"
+#include "update/version_offer.h"
+#include "update/web_address.h"
 
 namespace {
 

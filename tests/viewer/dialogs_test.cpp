@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "ViewerFixture.h"
-#include "app/Identity.h"
+#include "bridge/Identity.h"
 #include "forms/dialogs/AboutUsDialog.h"
 #include "forms/dialogs/FloorForm.h"
 #include "forms/dialogs/HelpForm.h"

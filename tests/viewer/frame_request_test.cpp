@@ -7,7 +7,7 @@
 #include "forms/SettingForm.h"
 #include "tessel/bridge.h"
 #include "tessel/datas.h"
-#include "theme/WindowFrame.h"
+#include "bridge/WindowFrame.h"
 
 namespace {
 

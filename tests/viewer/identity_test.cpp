@@ -1,7 +1,7 @@
 // The product's identity on the bridge: what the frame module and the windows read back.
 #include <gtest/gtest.h>
 
-#include "app/Identity.h"
+#include "bridge/Identity.h"
 #include "tessel/bridge.h"
 #include "tessel/config.h"
 #include "tessel/datas.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ViewerFixture.h"
-#include "view/PictureLoader.h"
+#include "picture/PictureLoader.h"
 
 using viewer::PictureStatus;
 

@@ -35,7 +35,7 @@
 #include "tessel/bridge.h"
 #include "tessel/config.h"
 #include "tessel/datas.h"
-#include "theme/SkinMgr.h"
+#include "skin/SkinMgr.h"
 #include "view/ImageShowForm.h"
 
 namespace {

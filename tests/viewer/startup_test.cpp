@@ -15,7 +15,7 @@
 #include "ViewerFixture.h"
 #include "app/Associations.h"
 #include "app/CommandLine.h"
-#include "app/FrameModule.h"
+#include "bridge/FrameModule.h"
 #include "platform/RegistrySettings.h"
 #include "tessel/bridge.h"
 #include "tessel/logger.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "theme/SkinMgr.h"
+#include "skin/SkinMgr.h"
 
 namespace {
 

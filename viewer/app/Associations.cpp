@@ -5,7 +5,7 @@
 #include <QProcess>
 #include <QVariant>
 
-#include "model/BridgeLog.h"
+#include "bridge/BridgeLog.h"
 #include "platform/RegistrySettings.h"
 #include "platform/paths.h"
 

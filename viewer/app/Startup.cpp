@@ -8,13 +8,13 @@
 
 #include "app/Associations.h"
 #include "app/CommandLine.h"
-#include "app/FrameModule.h"
-#include "app/Identity.h"
+#include "bridge/FrameModule.h"
+#include "bridge/Identity.h"
 #include "app/Resources.h"
 #include "forms/MainWindow.h"
-#include "model/BridgeLog.h"
+#include "bridge/BridgeLog.h"
 #include "tessel/bridge.h"
-#include "view/PictureShelf.h"
+#include "picture/PictureShelf.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "model/ImgBrowserMgr.h"
 #include "tessel/bridge.h"
 #include "tessel/config.h"
-#include "theme/SkinMgr.h"
+#include "skin/SkinMgr.h"
 #include "ui_CenterForm.h"
 #include "view/ImageShowForm.h"
-#include "view/PictureFiles.h"
+#include "picture/PictureFiles.h"
 
 namespace {
 

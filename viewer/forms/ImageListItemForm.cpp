@@ -3,7 +3,7 @@
 #include <QFontMetrics>
 
 #include "model/ImgBrowserMgr.h"
-#include "theme/SkinMgr.h"
+#include "skin/SkinMgr.h"
 #include "ui_ImageListItemForm.h"
 #include "view/ImageWidget.h"
 

@@ -8,9 +8,9 @@
 
 #include "forms/ImageListItemForm.h"
 #include "model/ImgBrowserMgr.h"
-#include "theme/SkinMgr.h"
+#include "skin/SkinMgr.h"
 #include "ui_ListForm.h"
-#include "view/PictureFiles.h"
+#include "picture/PictureFiles.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include <json/json.h>
 
-#include "model/IdentityKeys.h"
+#include "bridge/IdentityKeys.h"
 #include "forms/CenterForm.h"
 #include "forms/ImageListItemForm.h"
 #include "forms/KeyActions.h"
@@ -28,13 +28,13 @@
 #include "forms/dialogs/HelpForm.h"
 #include "forms/dialogs/QuitForm.h"
 #include "forms/dialogs/WeChatForm.h"
-#include "model/BridgeLog.h"
+#include "bridge/BridgeLog.h"
 #include "model/ImgBrowserMgr.h"
 #include "tessel/bridge.h"
 #include "tessel/config.h"
 #include "tessel/datas.h"
-#include "theme/SkinMgr.h"
-#include "theme/WindowFrame.h"
+#include "skin/SkinMgr.h"
+#include "bridge/WindowFrame.h"
 #include "ui_MainWindow.h"
 #include "view/ImageShowForm.h"
 

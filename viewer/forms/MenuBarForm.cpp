@@ -8,8 +8,8 @@
 #include "model/ImgBrowserMgr.h"
 #include "tessel/bridge.h"
 #include "tessel/utils.h"
-#include "theme/Palette.h"
-#include "theme/SkinMgr.h"
+#include "skin/Palette.h"
+#include "skin/SkinMgr.h"
 #include "ui_MenuBarForm.h"
 
 namespace {

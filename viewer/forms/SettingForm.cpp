@@ -7,8 +7,8 @@
 
 #include "forms/TextEdit.h"
 #include "model/ImgBrowserMgr.h"
-#include "theme/SkinMgr.h"
-#include "theme/WindowFrame.h"
+#include "skin/SkinMgr.h"
+#include "bridge/WindowFrame.h"
 #include "ui_SettingForm.h"
 
 namespace {

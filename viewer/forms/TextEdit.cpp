@@ -6,7 +6,7 @@
 #include <QMessageBox>
 
 #include "model/ImgBrowserMgr.h"
-#include "theme/SkinMgr.h"
+#include "skin/SkinMgr.h"
 
 namespace {
 

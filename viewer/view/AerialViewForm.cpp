@@ -8,10 +8,10 @@
 
 #include "model/ImageRecord.h"
 #include "model/ImgBrowserMgr.h"
-#include "theme/Palette.h"
-#include "theme/SkinMgr.h"
+#include "skin/Palette.h"
+#include "skin/SkinMgr.h"
 #include "view/ImageWidget.h"
-#include "view/PictureLoader.h"
+#include "picture/PictureLoader.h"
 
 namespace {
 

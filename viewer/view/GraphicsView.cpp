@@ -12,8 +12,8 @@
 #include <QWheelEvent>
 
 #include "model/ImgBrowserMgr.h"
-#include "theme/SkinMgr.h"
-#include "view/PictureFiles.h"
+#include "skin/SkinMgr.h"
+#include "picture/PictureFiles.h"
 
 namespace {
 

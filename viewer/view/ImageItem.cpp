@@ -13,8 +13,8 @@
 #include "forms/MenuBarForm.h"
 #include "model/ImageRecord.h"
 #include "model/ImgBrowserMgr.h"
-#include "view/PictureFormats.h"
-#include "view/PictureShelf.h"
+#include "picture/PictureFormats.h"
+#include "picture/PictureShelf.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <QSize>
 #include <QString>
 
-#include "view/DecodeQueue.h"
-#include "view/PictureLoader.h"
+#include "picture/DecodeQueue.h"
+#include "picture/PictureLoader.h"
 
 class MenuBarForm;
 class QGraphicsView;

@@ -14,14 +14,14 @@
 #include "model/ImgBrowserMgr.h"
 #include "tessel/bridge.h"
 #include "tessel/utils.h"
-#include "theme/SkinMgr.h"
+#include "skin/SkinMgr.h"
 #include "view/AerialViewForm.h"
 #include "view/GraphicsScene.h"
 #include "view/GraphicsView.h"
 #include "view/ImageItem.h"
-#include "view/PictureFormats.h"
-#include "view/PictureShelf.h"
-#include "view/PictureWriter.h"
+#include "picture/PictureFormats.h"
+#include "picture/PictureShelf.h"
+#include "picture/PictureWriter.h"
 
 namespace {
 

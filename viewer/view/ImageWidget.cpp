@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "theme/Palette.h"
+#include "skin/Palette.h"
 
 namespace {
 

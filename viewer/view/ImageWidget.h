@@ -8,8 +8,8 @@
 #include <QString>
 #include <QWidget>
 
-#include "view/DecodeQueue.h"
-#include "view/PictureLoader.h"
+#include "picture/DecodeQueue.h"
+#include "picture/PictureLoader.h"
 
 /// Draws one picture fitted and centred inside itself: the thumbnail of a list row, and of
 /// the aerial view, where it also shades what lies outside the visible part and lets the user

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "view/ImageItem.h"
-#include "view/PictureShelf.h"
+#include "picture/PictureShelf.h"
 
 ItemCache::ItemCache(qint64 budgetBytes, const viewer::PictureShelf* shelf)
     : budget_(budgetBytes), shelf_(shelf)

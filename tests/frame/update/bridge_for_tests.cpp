@@ -8,7 +8,7 @@
 #include "tessel/crypt.h"
 #include "tessel/datas.h"
 #include "tessel/utils.h"
-#include "update/ServiceSettings.h"
+#include "update/service_settings.h"
 
 namespace update_test {
 

@@ -9,8 +9,8 @@
 #include "bridge_for_tests.h"
 #include "netlo/tz_md5.h"
 #include "test_web_service.h"
-#include "update/NetBase.h"
-#include "update/ServiceSettings.h"
+#include "update/net_base.h"
+#include "update/service_settings.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "bridge_for_tests.h"
 #include "result_receiver.h"
 #include "test_web_service.h"
-#include "update/NetMgr.h"
+#include "update/net_mgr.h"
 
 namespace {
 

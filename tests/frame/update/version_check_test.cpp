@@ -14,9 +14,9 @@
 #include "tessel/crypt.h"
 #include "tessel/utils.h"
 #include "test_web_service.h"
-#include "update/NetBase.h"
-#include "update/ServiceSettings.h"
-#include "update/VersionCheck.h"
+#include "update/net_base.h"
+#include "update/service_settings.h"
+#include "update/version_check.h"
 
 namespace {
 

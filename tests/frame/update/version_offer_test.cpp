@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "update/VersionOffer.h"
+#include "update/version_offer.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "model/ImgBrowserMgr.h"
 #include "tessel/bridge.h"
 #include "tessel/config.h"
-#include "theme/SkinMgr.h"
+#include "skin/SkinMgr.h"
 #include "view/ImageItem.h"
 #include "view/ImageShowForm.h"
 #include "view/ImageWidget.h"

@@ -13,7 +13,7 @@
 #include <QTest>
 
 #include "Scenes.h"
-#include "app/Identity.h"
+#include "bridge/Identity.h"
 #include "app/Resources.h"
 #include "tessel/bridge.h"
 

@@ -22,11 +22,11 @@
 #include "ViewTestSupport.h"
 #include "ViewerFixture.h"
 #include "model/ImgBrowserMgr.h"
-#include "view/DecodeQueue.h"
+#include "picture/DecodeQueue.h"
 #include "view/ImageItem.h"
 #include "view/ImageShowForm.h"
-#include "view/PictureLoader.h"
-#include "view/PictureShelf.h"
+#include "picture/PictureLoader.h"
+#include "picture/PictureShelf.h"
 
 using view_test::addPicture;
 using view_test::BoxAnswers;

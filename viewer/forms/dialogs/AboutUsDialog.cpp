@@ -8,12 +8,12 @@
 #include <QMouseEvent>
 #include <QUrl>
 
-#include "model/IdentityKeys.h"
+#include "bridge/IdentityKeys.h"
 #include "tessel/bridge.h"
 #include "tessel/config.h"
 #include "tessel/utils.h"
-#include "theme/SkinMgr.h"
-#include "theme/WindowFrame.h"
+#include "skin/SkinMgr.h"
+#include "bridge/WindowFrame.h"
 #include "ui_AboutUsDialog.h"
 
 namespace {

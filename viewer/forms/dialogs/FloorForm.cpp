@@ -1,12 +1,12 @@
 #include "forms/dialogs/FloorForm.h"
 
-#include "model/IdentityKeys.h"
+#include "bridge/IdentityKeys.h"
 #include "forms/ShowWindow.h"
 #include "forms/dialogs/WeChatForm.h"
 #include "forms/dialogs/WebAddress.h"
 #include "tessel/bridge.h"
 #include "tessel/utils.h"
-#include "theme/SkinMgr.h"
+#include "skin/SkinMgr.h"
 #include "ui_FloorForm.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QMessageBox>
 #include <QPainter>
 
-#include "theme/SkinMgr.h"
+#include "skin/SkinMgr.h"
 #include "ui_HelpForm.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 
-#include "theme/SkinMgr.h"
-#include "theme/WindowFrame.h"
+#include "skin/SkinMgr.h"
+#include "bridge/WindowFrame.h"
 #include "ui_QuitForm.h"
 
 QuitForm::QuitForm(QWidget* parent) : QWidget(parent), ui(new Ui::QuitForm)

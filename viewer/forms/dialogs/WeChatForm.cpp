@@ -2,8 +2,8 @@
 
 #include <QIcon>
 
-#include "theme/SkinMgr.h"
-#include "theme/WindowFrame.h"
+#include "skin/SkinMgr.h"
+#include "bridge/WindowFrame.h"
 #include "ui_WeChatForm.h"
 
 WeChatForm::WeChatForm(QWidget* parent) : QWidget(parent), ui(new Ui::WeChatForm)

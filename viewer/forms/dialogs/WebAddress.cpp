@@ -3,7 +3,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-#include "model/IdentityKeys.h"
+#include "bridge/IdentityKeys.h"
 
 namespace viewer {
 

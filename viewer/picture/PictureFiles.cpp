@@ -1,4 +1,4 @@
-#include "view/PictureFiles.h"
+#include "picture/PictureFiles.h"
 
 #include <QMimeDatabase>
 

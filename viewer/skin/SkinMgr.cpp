@@ -1,4 +1,4 @@
-#include "theme/SkinMgr.h"
+#include "skin/SkinMgr.h"
 
 #include <QFile>
 #include <QGuiApplication>

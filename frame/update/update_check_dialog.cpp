@@ -1,4 +1,4 @@
-#include "update/UpdateCheckDialog.h"
+#include "update/update_check_dialog.h"
 
 #include <QCoreApplication>
 #include <QInputDialog>
@@ -12,9 +12,9 @@
 #include "skin/skin_mgr.h"
 #include "tessel/bridge.h"
 #include "tessel/utils.h"
-#include "ui_UpdateCheckDialog.h"
-#include "update/ServiceSettings.h"
-#include "update/WebAddress.h"
+#include "ui_update_check_dialog.h"
+#include "update/service_settings.h"
+#include "update/web_address.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "view/DecodeQueue.h"
+#include "picture/DecodeQueue.h"
 
 #include <algorithm>
 #include <condition_variable>

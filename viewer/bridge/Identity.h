@@ -1,9 +1,9 @@
 #pragma once
 
-#include "model/IdentityKeys.h"
+#include "bridge/IdentityKeys.h"
 
 // The product's identity in one place: the values the frame module and the viewer's own
-// windows read back from the bridge (under the names of model/IdentityKeys.h), and the web
+// windows read back from the bridge (under the names of bridge/IdentityKeys.h), and the web
 // addresses the windows open.
 
 namespace viewer {

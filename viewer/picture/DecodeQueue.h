@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QThreadPool>
 
-#include "view/PictureLoader.h"
+#include "picture/PictureLoader.h"
 
 namespace viewer {
 

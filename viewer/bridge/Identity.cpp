@@ -1,4 +1,4 @@
-#include "app/Identity.h"
+#include "bridge/Identity.h"
 
 #include <string>
 

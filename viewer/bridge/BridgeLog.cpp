@@ -1,4 +1,4 @@
-#include "model/BridgeLog.h"
+#include "bridge/BridgeLog.h"
 
 #include <cstdarg>
 

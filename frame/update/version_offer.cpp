@@ -1,4 +1,4 @@
-#include "update/VersionOffer.h"
+#include "update/version_offer.h"
 
 #include <QVersionNumber>
 

@@ -3,7 +3,7 @@
 #include <QString>
 
 // The names under which the product's identity values stand on the bridge's data bus, and
-// how a window reads one back. The values themselves are published at start-up (app/Identity).
+// how a window reads one back. The values themselves are published at start-up (bridge/Identity).
 
 namespace viewer {
 namespace identity {

@@ -1,4 +1,4 @@
-#include "update/VersionCheck.h"
+#include "update/version_check.h"
 
 #include <memory>
 
@@ -9,7 +9,7 @@
 #include "tessel/bridge.h"
 #include "tessel/datas.h"
 #include "tessel/utils.h"
-#include "update/ServiceSettings.h"
+#include "update/service_settings.h"
 
 namespace {
 

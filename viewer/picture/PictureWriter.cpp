@@ -1,4 +1,4 @@
-#include "view/PictureWriter.h"
+#include "picture/PictureWriter.h"
 
 #include <QSaveFile>
 

@@ -1,4 +1,4 @@
-#include "theme/WindowFrame.h"
+#include "bridge/WindowFrame.h"
 
 #include <QWidget>
 

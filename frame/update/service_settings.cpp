@@ -1,4 +1,4 @@
-#include "update/ServiceSettings.h"
+#include "update/service_settings.h"
 
 #include "tessel/bridge.h"
 #include "tessel/config.h"

@@ -1,4 +1,4 @@
-#include "update/NetBase.h"
+#include "update/net_base.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,7 +12,7 @@
 #include "tessel/bridge.h"
 #include "tessel/crypt.h"
 #include "tessel/utils.h"
-#include "update/ServiceSettings.h"
+#include "update/service_settings.h"
 
 namespace {
 

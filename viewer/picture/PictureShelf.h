@@ -10,8 +10,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "view/DecodeQueue.h"
-#include "view/PictureLoader.h"
+#include "picture/DecodeQueue.h"
+#include "picture/PictureLoader.h"
 
 namespace viewer {
 

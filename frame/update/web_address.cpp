@@ -1,4 +1,4 @@
-#include "update/WebAddress.h"
+#include "update/web_address.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -4,7 +4,7 @@
 
 #include <json/json.h>
 
-#include "update/NetBase.h"
+#include "update/net_base.h"
 
 /// Asks the maker's web service for the newest version of the application and keeps the
 /// answer on the data bus under the keys in kAnswerFields.

@@ -1,11 +1,11 @@
-#include "view/PictureLoader.h"
+#include "picture/PictureLoader.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QTransform>
 
-#include "view/PictureFormats.h"
+#include "picture/PictureFormats.h"
 
 namespace viewer {
 

@@ -1,10 +1,10 @@
-#include "view/PictureShelf.h"
+#include "picture/PictureShelf.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
 #include "model/ImgBrowserMgr.h"
-#include "view/PictureFormats.h"
+#include "picture/PictureFormats.h"
 
 namespace viewer {
 

@@ -1,4 +1,4 @@
-#include "app/FrameModule.h"
+#include "bridge/FrameModule.h"
 
 namespace viewer {
 

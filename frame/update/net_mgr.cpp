@@ -1,4 +1,4 @@
-#include "update/NetMgr.h"
+#include "update/net_mgr.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -6,7 +6,7 @@
 #include <QRunnable>
 #include <QThreadPool>
 
-#include "update/VersionCheck.h"
+#include "update/version_check.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "model/IdentityKeys.h"
+#include "bridge/IdentityKeys.h"
 
 #include "tessel/bridge.h"
 #include "tessel/datas.h"
