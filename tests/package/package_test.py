@@ -49,7 +49,7 @@ def as_root(command):
     """dpkg writes owners and modes of root's files: as root, or else under fakeroot."""
     if os.geteuid() == 0:
         return command
-    return ["fakeroot"] + command + ["--force-not-root"]
+    return ["fakeroot", command[0], "--force-not-root"] + command[1:]
 
 
 def png_size(path):
@@ -166,6 +166,12 @@ class Package(unittest.TestCase):
         depends = {alternative.strip().split(" ")[0]
                    for clause in self.field("Depends").split(",") for alternative in clause.split("|")}
         self.assertNotIn("pictavo", depends)
+        # Every clause names packages that exist: on the build machine one of them is installed.
+        for clause in self.field("Depends").split(","):
+            names = [alternative.strip().split(" ")[0] for alternative in clause.split("|")]
+            installed = [name for name in names
+                         if "install ok installed" in run(["dpkg-query", "-W", "-f=${Status}", name])[1]]
+            self.assertTrue(installed, clause)
         missing = {}
         for path in self.elf_files():
             needed, _, _ = needed_and_runpath(path)
