@@ -31,7 +31,8 @@ constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
 // The link's folder below $XDG_DATA_HOME and its name.
 constexpr const char* kLinkFolder = "pictavo";
 constexpr const char* kLinkName = "Pictavo";
-// What window managers see as the window's class: the program sets its application name so.
+// The viewer window's class as window managers see it: Qt names it after the program's own
+// file, which the viewer hands Qt as argv[0] however it was started.
 constexpr const char* kWindowClass = "Pictavo";
 
 QString envPath(const char* name, const QString& fallbackBelowHome)
