@@ -53,6 +53,29 @@ const QVector<IconResource>& iconResources()
     return icons;
 }
 
+const QStringList& viewerMimeTypes()
+{
+    // The registered types, then every other type the viewer decodes that the shared MIME
+    // database names: Qt's further readers, the added photo and document formats, camera RAW.
+    static const QStringList types{
+        "image/jpeg", "image/bmp", "image/png", "image/tiff", "image/svg+xml",
+        "image/vnd.microsoft.icon", "image/x-portable-pixmap", "image/x-portable-bitmap",
+        "image/x-portable-graymap", "image/x-xbitmap", "image/webp", "image/x-xpixmap",
+        // Qt and its image-format plug-ins
+        "image/gif", "image/x-win-bitmap", "image/x-icns", "video/x-mng", "image/svg+xml-compressed",
+        "image/x-tga", "image/vnd.wap.wbmp",
+        // the added formats
+        "image/avif", "image/heif", "image/jxl", "image/vnd.adobe.photoshop",
+        // camera RAW
+        "image/x-sony-arw", "image/x-canon-cr2", "image/x-canon-cr3", "image/x-canon-crw",
+        "image/x-kodak-dcr", "image/x-adobe-dng", "image/x-kodak-kdc", "image/x-minolta-mrw",
+        "image/x-nikon-nef", "image/x-nikon-nrw", "image/x-olympus-orf", "image/x-pentax-pef",
+        "image/x-fuji-raf", "image/x-panasonic-rw", "image/x-panasonic-rw2", "image/x-sony-sr2",
+        "image/x-sony-srf", "image/x-sigma-x3f",
+    };
+    return types;
+}
+
 QString progIdOf(const QString& extension)
 {
     return QString::fromLatin1(kViewerName) + extension;

@@ -27,6 +27,10 @@ const QVector<Association>& registrationTable();
 const QStringList& removalList();
 const QVector<IconResource>& iconResources();
 
+/// Every MIME type the viewer opens, the registered ones first: what both desktop entries
+/// (the mirrored one and the installed one) offer the viewer for.
+const QStringList& viewerMimeTypes();
+
 /// "Pictavo" followed by the extension with its dot.
 QString progIdOf(const QString& extension);
 

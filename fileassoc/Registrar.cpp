@@ -70,7 +70,6 @@ void Registrar::registerAll()
         viewerPathListener_(viewerPath_);
     qCDebug(lcFileward).noquote() << QStringLiteral("----") + viewerPath_;
 
-    QStringList mimeTypes;
     // All steps reach the store together: a few durable writes instead of hundreds, and a
     // reader never sees half a registration.
     platform::registry::Transaction transaction;
@@ -79,11 +78,10 @@ void Registrar::registerAll()
         capabilityStep(type.extension);
         classStep(type.extension, type.description, iconPath, QLatin1String(kClassesRoot));
         classStep(type.extension, type.description, iconPath, QLatin1String(kUserClassesRoot));
-        if (!mimeTypes.contains(type.mimeType))
-            mimeTypes << type.mimeType;
     }
     transaction.commit();
-    mirror_.install(viewerPath_, mimeTypes);
+    // The desktop is offered every type the viewer opens, not only the registered ones.
+    mirror_.install(viewerPath_, viewerMimeTypes());
 }
 
 void Registrar::capabilityStep(const QString& extension) const

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -68,9 +69,19 @@ TEST(MimeAppsList, CreatesTheGroupWhenMissing)
     EXPECT_EQ(readText(world.configHome() + "/new/mimeapps.list"), "[Added Associations]\nimage/png=pictavo.desktop;\n");
 }
 
-TEST(DesktopMirror, ExecQuotesAnyViewerPath)
+TEST(DesktopMirror, ExecQuotesOnlyPathsThatNeedIt)
 {
-    EXPECT_EQ(DesktopMirror::execProgram("/opt/Pictavo"), "\"/opt/Pictavo\"");
+    // xdg-utils' generic opener splits Exec on blanks and runs quotes as part of the command,
+    // so a path that needs none gets none.
+    for (const char* plain : {"/opt/Pictavo", "pictavo", "/home/ana/apps-1.0/v_2+x,y:z@w=q/Pictavo",
+                              "/home/\xc3\xa9l\xc3\xa8ve/\xe5\x9b\xbe\xe7\x89\x87/Pictavo"}) {
+        EXPECT_TRUE(DesktopMirror::isPlainCommand(QString::fromUtf8(plain))) << plain;
+        EXPECT_EQ(DesktopMirror::execProgram(QString::fromUtf8(plain)), QString::fromUtf8(plain));
+    }
+    for (const char* quoted : {"/a b/Pictavo", "/a\tb", "/q\"/P", "/q'/P", "/$x/P", "/`x`/P", "/50%/P", "/a\\b",
+                               "/a;b", "/a&b", "/a|b", "/a(b)", "/a*b", "/a?b", "/a[b]", "/~/P", "/a#b", "/a<b>", ""}) {
+        EXPECT_FALSE(DesktopMirror::isPlainCommand(QString::fromUtf8(quoted))) << quoted;
+    }
     // '"' and '$' get one backslash (doubled by the value escaping), '%' is doubled.
     EXPECT_EQ(DesktopMirror::execProgram("/a b/\"q\"/$x/50%"), "\"/a b/\\\\\"q\\\\\"/\\\\$x/50%%\"");
 }
@@ -79,9 +90,16 @@ TEST(DesktopMirror, InstalledEntryValidatesAndReachesTheMimeCache)
 {
     FilewardWorld world;
     const DesktopMirror mirror(world.dataHome(), world.configHome());
-    ASSERT_TRUE(mirror.install("/opt/my \"pic\" $dir/Pictavo", {"image/png", "image/x-xpixmap"}));
+    const QString viewer = "/opt/my \"pic\" $dir/Pictavo";
+    ASSERT_TRUE(mirror.install(viewer, {"image/png", "image/x-xpixmap"}));
 
     const QString entry = readText(world.desktopFile());
+    // A path that needs quotes is reached through a plain link.
+    const QString link = world.dataHome() + "/pictavo/Pictavo";
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), viewer);
+    EXPECT_TRUE(entry.contains("\nExec=" + link + " %f\n")) << entry.toStdString();
+    EXPECT_TRUE(entry.contains("\nTryExec=" + link + "\n"));
+    EXPECT_TRUE(entry.contains("\nStartupWMClass=Pictavo\n"));
     EXPECT_TRUE(entry.contains("\nMimeType=image/png;image/x-xpixmap;\n"));
     EXPECT_TRUE(entry.contains("\nCategories=Graphics;Viewer;\n"));
     EXPECT_TRUE(entry.contains(" %f\n"));
@@ -109,8 +127,16 @@ TEST(DesktopMirror, InstalledEntryValidatesAndReachesTheMimeCache)
 
     const QString keptByAnother = world.dataHome() + "/icons/hicolor/48x48/apps/other.png";
     writeText(keptByAnother, "png");
+    // Moved to a plain path, the viewer is started directly and the link goes.
+    ASSERT_TRUE(mirror.install("/opt/Pictavo", {"image/png"}));
+    EXPECT_TRUE(readText(world.desktopFile()).contains("\nExec=/opt/Pictavo %f\n"));
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    ASSERT_TRUE(mirror.install(viewer, {"image/png"}));
+
     ASSERT_TRUE(mirror.remove());
     EXPECT_FALSE(QFile::exists(world.desktopFile()));
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(world.dataHome() + "/pictavo"));
     for (int size : DesktopMirror::iconSizes()) {
         EXPECT_FALSE(QFile::exists(world.dataHome() + QStringLiteral("/icons/hicolor/%1x%1/apps/pictavo.png").arg(size)));
     }

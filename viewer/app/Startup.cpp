@@ -83,6 +83,8 @@ int qMain(int argc, char** argv)
     // Nothing in the viewer draws with OpenGL; without this, the first window loads the GL
     // driver, which costs more start-up time than anything else before the first paint.
     QApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+    // Docks, task bars and Wayland's app id tie the window to its desktop entry by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("pictavo"));
     int result = 0;
     {
         QApplication app(argc, argv);

@@ -18,8 +18,8 @@ namespace identity {
 
 const char* const kHostOverrideKey = "update_host";
 
-const char* const kVersion = "1.0.1";
-const char* const kReleaseTime = "2021.01.18";
+const char* const kVersion = PICTAVO_VERSION;
+const char* const kReleaseTime = PICTAVO_RELEASE_TIME;
 const char* const kOrganization = "pictavo.example.org";
 const char* const kDefaultHost = "https://account.pictavo.example.org";
 const char* const kWeChatAddress = PICTAVO_WECHAT_ADDRESS;
