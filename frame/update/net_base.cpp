@@ -308,28 +308,28 @@ bool NetBase::readPayload(Json::Value& answer, const std::string& host, std::str
     return true;
 }
 
-int32_t NetBase::jsonInt(Json::Value& v, const char* key)
+int32_t NetBase::jsonInt(const Json::Value& v, const char* key)
 {
     if (!v.isObject() || !isInt32(member(v, key)))
         return -1;
     return member(v, key).asInt();
 }
 
-int64_t NetBase::jsonInt64(Json::Value& v, const char* key)
+int64_t NetBase::jsonInt64(const Json::Value& v, const char* key)
 {
     if (!v.isObject() || !isInteger(member(v, key)) || !member(v, key).isInt64())
         return -1;
     return member(v, key).asInt64();
 }
 
-std::string NetBase::jsonString(Json::Value& v, const char* key)
+std::string NetBase::jsonString(const Json::Value& v, const char* key)
 {
     if (!v.isObject() || !member(v, key).isString())
         return std::string();
     return member(v, key).asString();
 }
 
-Json::Value NetBase::jsonValue(Json::Value& v, const char* key)
+Json::Value NetBase::jsonValue(const Json::Value& v, const char* key)
 {
     if (!v.isObject())
         return Json::Value();

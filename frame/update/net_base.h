@@ -77,12 +77,12 @@ public:
 
     /// The integer under `key`, -1 when missing or not an integer (or `v` is no object). A
     /// number with a fraction part or exponent (1.0) and a text ("1") are no integers.
-    static int32_t jsonInt(Json::Value& v, const char* key);
-    static int64_t jsonInt64(Json::Value& v, const char* key);
+    static int32_t jsonInt(const Json::Value& v, const char* key);
+    static int64_t jsonInt64(const Json::Value& v, const char* key);
     /// The text under `key`, empty when missing or not a string.
-    static std::string jsonString(Json::Value& v, const char* key);
+    static std::string jsonString(const Json::Value& v, const char* key);
     /// The value under `key`, null when missing.
-    static Json::Value jsonValue(Json::Value& v, const char* key);
+    static Json::Value jsonValue(const Json::Value& v, const char* key);
 
     /// The text a request object is signed over: its members in byte order as
     /// "name=value&", then "&" and the salt.

@@ -138,9 +138,10 @@ int32_t NetMgr::vip_versionChecking(QObject* receiver, const char* slotName)
         outcome.ok = check.request(outcome.response);
         outcome.errmsg = check.errmsg;
         if (outcome.ok) {
-            Json::Value payload;
-            payload.swap(check.result);
-            outcome.apply = [payload] { VersionCheck::storeAnswer(payload); };
+            // Shared, not copied, on its way to the GUI thread.
+            auto payload = std::make_shared<Json::Value>();
+            payload->swap(check.result);
+            outcome.apply = [payload] { VersionCheck::storeAnswer(*payload); };
         }
         return outcome;
     });

@@ -85,11 +85,10 @@ void VersionCheck::storeAnswer(const Json::Value& payload)
         return;
     // A payload without fields stores every field as missing, so an older answer never
     // outlives a newer one.
-    Json::Value fields = payload.isObject() ? payload : Json::Value(Json::objectValue);
     for (const AnswerField& field : kAnswerFields) {
         if (field.isInteger)
-            bus->set(field.busKey, bg::Value(jsonInt(fields, field.answerKey)), true);
+            bus->set(field.busKey, bg::Value(jsonInt(payload, field.answerKey)), true);
         else
-            bus->set(field.busKey, bg::Value(jsonString(fields, field.answerKey)), true);
+            bus->set(field.busKey, bg::Value(jsonString(payload, field.answerKey)), true);
     }
 }
