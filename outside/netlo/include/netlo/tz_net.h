@@ -12,10 +12,10 @@ namespace TZ_Client {
 
 /// An HTTP(S) client bound to one base address. Each post is one bounded transfer: a
 /// connect timeout, a total timeout and a cap on the answer's size, so a silent or hostile
-/// server can never hold the caller, and a flag the caller owns can end it early. TLS certificates are verified against the system's CA
-/// store unless a caller switches verification off. Only http and https are spoken;
-/// redirects are not followed. One object per thread; objects on different threads are
-/// independent.
+/// server can never hold the caller, and a flag the caller owns can end it early. TLS
+/// certificates are verified against the system's CA store unless a caller switches
+/// verification off. Only http and https are spoken; redirects are not followed. One object
+/// per thread; objects on different threads are independent.
 class NETLO_API TZNet {
 public:
     static constexpr long kDefaultConnectTimeoutMs = 10000;
