@@ -9,6 +9,7 @@
 #include "module/vellum_log.h"
 #include "skin/style_sheet_editor.h"
 #include "tessel/config.h"
+#include "update/net_mgr.h"
 
 ModuleVellum* Mod = nullptr;
 
@@ -59,6 +60,9 @@ bool ModuleVellum::start()
 bool ModuleVellum::uninit()
 {
     VELLUM_LOG_ERROR("---- uninit: CD=%p", static_cast<void*>(this));
+    // A host that stops the bridge without ending its event loop first: no request may
+    // outlive the bus its answer is stored on.
+    NetMgr::abortAll();
     obj.stopListening();
     // The bridge frees the shared bus and the application record right after this call.
     datas = nullptr;

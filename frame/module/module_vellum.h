@@ -20,8 +20,9 @@ public:
 
     bool init() override;
     bool start() override;
-    /// Runs at teardown, possibly after the Qt application is gone: it only detaches from
-    /// the data bus, which the bridge frees right after.
+    /// Runs at teardown, possibly after the Qt application is gone: it cancels and waits for
+    /// running update requests and detaches from the data bus, which the bridge frees right
+    /// after.
     bool uninit() override;
     bg::Value process(const char* from_who, bg::MSG_DATA m) override;
 

@@ -218,7 +218,9 @@ void VellumObj::slot_userName(const QString& name, bool highlighted)
 
 void VellumObj::slot_delayCheckVersion()
 {
-    const int32_t id = NetMgr::instance()->vip_versionChecking(this, kUpdateCheckSlot);
+    NetMgr* requests = NetMgr::instance();
+    connect(requests, &NetMgr::requestsAborted, this, &VellumObj::slot_requestsAborted, Qt::UniqueConnection);
+    const int32_t id = requests->vip_versionChecking(this, kUpdateCheckSlot);
     VELLUM_LOG_ERROR("---- automatic update check: request %d", id);
 }
 
@@ -237,6 +239,11 @@ void VellumObj::slot_updateCheckCallBack(const QString& jsonResult, const QStrin
                      offered.toUtf8().constData(), newer ? 1 : 0);
     if (newer)
         QTimer::singleShot(kOfferDelayMs, this, [this] { slot_updateCheck(true); });
+}
+
+void VellumObj::slot_requestsAborted(int count)
+{
+    VELLUM_LOG_ERROR("---- closing: %d update request(s) cancelled", count);
 }
 
 void VellumObj::slot_updateCheck(bool automatic)

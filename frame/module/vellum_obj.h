@@ -61,6 +61,8 @@ public slots:
     /// The web service's answer to the automatic check: an offer is shown 2000 ms later; a
     /// failure is only logged.
     void slot_updateCheckCallBack(const QString& jsonResult, const QString& errMsg);
+    /// Logs the update requests the end of the event loop cancelled.
+    void slot_requestsAborted(int count);
 
 private:
     void publishProcessSignal(int code);

@@ -6,7 +6,8 @@
 #include <json/json.h>
 
 #include <cstdio>
-#include <memory>
+
+#include "tessel/json_read.h"
 
 namespace vellum {
 namespace {
@@ -79,16 +80,11 @@ void readObjects(const Json::Value& object, const char* key, QList<QObject*>* ou
 bool parseTitleStyle(const QString& text, TitleStyle* style, std::string* error)
 {
     const QByteArray utf8 = text.toUtf8();
-    Json::CharReaderBuilder builder;
-    builder["allowComments"] = true;
-    builder["collectComments"] = false;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    std::string reason;
-    if (!reader->parse(utf8.constData(), utf8.constData() + utf8.size(), &root, &reason)) {
-        *error = reason;
+    bg::JsonReadRules rules;
+    rules.failIfExtra = false;
+    if (!bg::readJson(utf8.constData(), utf8.constData() + utf8.size(), &root, error, rules))
         return false;
-    }
     // Keys can only be read from an object; anything else would make jsoncpp throw.
     if (!root.isObject()) {
         *error = "the title style is not a JSON object";

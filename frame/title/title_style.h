@@ -40,7 +40,7 @@ struct TitleStyle {
 };
 
 /// Reads `text` (JSON, comments allowed). False, with the reason in `error`, when it is not a
-/// JSON object.
+/// JSON object or nests deeper than bg::kJsonDepthLimit.
 bool parseTitleStyle(const QString& text, TitleStyle* style, std::string* error);
 
 }  // namespace vellum

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "netlo/tz_net.h"
 #include "tessel/bridge.h"
 #include "tessel/crypt.h"
+#include "tessel/json_read.h"
 #include "tessel/utils.h"
 #include "update/service_settings.h"
 
@@ -19,24 +19,38 @@ namespace {
 constexpr const char* kSigningSalt = "vorel.kq@19991231";
 constexpr const char* kProductionKey = "vorel.kq_!@#$_19";
 constexpr const char* kTestingKey = "vorel.kq_1999_12";
-constexpr const char* kParseErrorText = "json解析错误";
 constexpr const char* kUnknownErrorText = "unknow error !";
 constexpr int kPlatform = 1;
 constexpr int kPlatformType = 1;
 
 bool parseJson(const std::string& text, Json::Value& out)
 {
-    Json::CharReaderBuilder builder;
-    builder["failIfExtra"] = true;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    return reader->parse(text.data(), text.data() + text.size(), &out, &errors);
+    return bg::readJson(text, &out);
+}
+
+// The result handed to receivers: one line, written once.
+std::string compactJson(const Json::Value& v)
+{
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    return Json::writeString(builder, v);
 }
 
 std::string styledJson(const Json::Value& v)
 {
     Json::StreamWriterBuilder builder;
     return Json::writeString(builder, v);
+}
+
+// The start of a long answer, cut at a character boundary, and how long it was.
+std::string printableAnswer(const std::string& answer)
+{
+    if (answer.size() <= NetBase::kPrintedAnswerBytes)
+        return answer;
+    std::size_t cut = NetBase::kPrintedAnswerBytes;
+    while (cut > 0 && (static_cast<unsigned char>(answer[cut]) & 0xC0) == 0x80)
+        --cut;
+    return answer.substr(0, cut) + "… (" + std::to_string(answer.size()) + " bytes)";
 }
 
 int64_t nowSeconds()
@@ -47,10 +61,16 @@ int64_t nowSeconds()
                std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-std::string appVersion()
+std::string bridgeAppVersion()
 {
     const char* v = (CD && CD->app) ? CD->app->version() : nullptr;
     return v ? v : "";
+}
+
+std::string bridgeAppName()
+{
+    const char* name = (CD && CD->app) ? CD->app->appName() : nullptr;
+    return name ? name : "";
 }
 
 // Reading through a const reference never inserts the member.
@@ -59,9 +79,15 @@ const Json::Value& member(const Json::Value& object, const char* key)
     return object[key];
 }
 
+// jsoncpp's isInt() also takes a real without a fraction (1.0); only integer literals count.
 bool isInteger(const Json::Value& v)
 {
     return v.type() == Json::intValue || v.type() == Json::uintValue;
+}
+
+bool isInt32(const Json::Value& v)
+{
+    return isInteger(v) && v.isInt();
 }
 
 std::string integerText(const Json::Value& v)
@@ -117,8 +143,20 @@ std::string signingValueText(const Json::Value& v)
 
 }  // namespace
 
-NetBase::NetBase(QObject* parent)
+RequestContext RequestContext::fromBridge()
+{
+    RequestContext context;
+    context.host = updatecheck::serviceHost();
+    context.caFile = updatecheck::extraCaFile();
+    context.appName = bridgeAppName();
+    context.appVersion = bridgeAppVersion();
+    context.requestTime = nowSeconds();
+    return context;
+}
+
+NetBase::NetBase(const RequestContext& context, QObject* parent)
     : QObject(parent),
+      context_(context),
       connectTimeoutMs(TZ_Client::TZNet::kDefaultConnectTimeoutMs),
       totalTimeoutMs(TZ_Client::TZNet::kDefaultTotalTimeoutMs)
 {
@@ -134,7 +172,9 @@ void NetBase::initTzNet(TZ_Client::TZNet& net, const std::string& host)
 {
     (void)host;  // https addresses keep both certificate checks; only trust can be added
     net.appendHeader("Content-Type", "application/json");
-    net.setCaFile(updatecheck::extraCaFile());
+    net.setCaFile(context_.caFile);
+    net.setCancelFlag(context_.cancel);
+    net.setMaxAnswerSize(kMaxAnswerBytes);
     net.setConnectTimeout(connectTimeoutMs);
     net.setTimeout(totalTimeoutMs);
 }
@@ -165,10 +205,10 @@ std::string NetBase::signJson(const std::string& json)
         std::printf("---- json对象错误 ----\n");
         return std::string();
     }
-    object["req_time"] = Json::Int64(nowSeconds());
+    object["req_time"] = Json::Int64(context_.requestTime);
     object["platform"] = kPlatform;
     object["platform_type"] = kPlatformType;
-    object["app_version"] = appVersion();
+    object["app_version"] = context_.appVersion;
 
     const std::string text = signingText(object);
     const std::string sign = tz_crypt::MD5::md5Data(text);
@@ -206,6 +246,7 @@ bool NetBase::do_post(const std::string& path, const std::string& body, std::str
     }
 
     errcode = 0;
+    result = Json::Value();
     std::string answer;
     const int status = net.post(path, payload, answer);
     if (status == 0)
@@ -213,7 +254,7 @@ bool NetBase::do_post(const std::string& path, const std::string& body, std::str
     if (status != 200)
         return fail(-status, net.errorText());
 
-    std::printf(" ----- %s\n", answer.c_str());
+    std::printf(" ----- %s\n", printableAnswer(answer).c_str());
     return readAnswer(answer, host, response);
 }
 
@@ -223,10 +264,12 @@ bool NetBase::readAnswer(const std::string& body, const std::string& host, std::
     if (!parseJson(body, answer) || !answer.isObject())
         return fail(kErrParse, kParseErrorText);
 
+    // A code that is no 32-bit integer literal (1.0, "1", 2^40) is no answer this client
+    // knows; reading it as success would hide the service's error.
     const Json::Value& code = member(answer, "errcode");
-    if (code.isInt())
+    if (isInt32(code))
         errcode = code.asInt();
-    else if (code.isIntegral())  // a code beyond 32 bits is no answer this client knows
+    else if (!code.isNull())
         return fail(kErrParse, kParseErrorText);
     if (errcode != 0) {
         // An empty text would read as success to callers that test the message.
@@ -234,50 +277,59 @@ bool NetBase::readAnswer(const std::string& body, const std::string& host, std::
         errmsg = text.empty() ? kUnknownErrorText : text;
         return false;
     }
+    return readPayload(answer, host, response);
+}
 
-    const Json::Value result = jsonValue(answer, "result");
-    if (result.isNull())
+bool NetBase::readPayload(Json::Value& answer, const std::string& host, std::string& response)
+{
+    // Taken out of the answer, not copied: the payload is most of it.
+    Json::Value payload;
+    payload.swap(answer["result"]);
+    if (payload.isNull())
         return true;
     if (jsonInt(answer, "encrypt") <= 0) {
-        response = styledJson(result);
+        response = compactJson(payload);
+        result.swap(payload);
         return true;
     }
 
     const Json::Value& versionField = member(answer, "version");
-    const int version = versionField.isInt() ? versionField.asInt() : kKeyVersion;
+    const int version = isInt32(versionField) ? versionField.asInt() : kKeyVersion;
     const std::string key = keyForVersion(version, host);
-    if (key.empty() || !result.isString())
+    if (key.empty() || !payload.isString())
         return fail(kErrParse, kParseErrorText);
     bool ok = false;
-    std::string plain = bg::Crypt().aesDecrypt(result.asString(), key, &ok);
+    std::string plain = bg::Crypt().aesDecrypt(payload.asString(), key, &ok);
     if (!ok)
         return fail(kErrParse, kParseErrorText);
+    if (!parseJson(plain, result))
+        result = Json::Value(plain);
     response = std::move(plain);
     return true;
 }
 
-int32_t NetBase::jsonInt(Json::Value& v, const char* key)
+int32_t NetBase::jsonInt(const Json::Value& v, const char* key)
 {
-    if (!v.isObject() || !member(v, key).isInt())
+    if (!v.isObject() || !isInt32(member(v, key)))
         return -1;
     return member(v, key).asInt();
 }
 
-int64_t NetBase::jsonInt64(Json::Value& v, const char* key)
+int64_t NetBase::jsonInt64(const Json::Value& v, const char* key)
 {
-    if (!v.isObject() || !member(v, key).isInt64())
+    if (!v.isObject() || !isInteger(member(v, key)) || !member(v, key).isInt64())
         return -1;
     return member(v, key).asInt64();
 }
 
-std::string NetBase::jsonString(Json::Value& v, const char* key)
+std::string NetBase::jsonString(const Json::Value& v, const char* key)
 {
     if (!v.isObject() || !member(v, key).isString())
         return std::string();
     return member(v, key).asString();
 }
 
-Json::Value NetBase::jsonValue(Json::Value& v, const char* key)
+Json::Value NetBase::jsonValue(const Json::Value& v, const char* key)
 {
     if (!v.isObject())
         return Json::Value();

@@ -4,8 +4,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRunnable>
-#include <QThreadPool>
 
+#include "update/net_base.h"
 #include "update/version_check.h"
 
 namespace {
@@ -18,29 +18,34 @@ constexpr const char* kUnexplainedFailure = "request failed";
 
 class RequestTask : public QRunnable {
 public:
-    RequestTask(NetMgr* mgr, int32_t id, std::function<NetMgr::Outcome()> request)
-        : mgr(mgr), id(id), request(std::move(request))
+    using Request = std::function<NetMgr::Outcome(const std::atomic<bool>*)>;
+    using Finish = std::function<void(const NetMgr::Outcome&)>;
+
+    RequestTask(Request request, Finish finish, std::shared_ptr<std::atomic<bool>> cancelled,
+                std::atomic<int>* running)
+        : request(std::move(request)), finish(std::move(finish)), cancelled(std::move(cancelled)),
+          running(running)
     {
+        ++*running;
     }
 
-    // The application object waits for the pool before it deletes its children, so the
-    // manager outlives every task.
+    // A task the pool drops before it ran is deleted too, so it counts itself off here.
+    ~RequestTask() override { --*running; }
+
+    // The manager waits for its pool before it goes, so `running` and `finish`'s target
+    // outlive every task.
     void run() override
     {
-        const NetMgr::Outcome outcome = request();
-        const QString result = QString::fromStdString(outcome.response);
-        QString errMsg;
-        if (!outcome.ok)
-            errMsg = QString::fromStdString(outcome.errmsg.empty() ? kUnexplainedFailure : outcome.errmsg);
-        QMetaObject::invokeMethod(mgr, "slot_callBack", Qt::AutoConnection, Q_ARG(int, id),
-                                  Q_ARG(QString, result), Q_ARG(QString, errMsg),
-                                  Q_ARG(bool, false));
+        const NetMgr::Outcome outcome = request(cancelled.get());
+        if (!cancelled->load())
+            finish(outcome);
     }
 
 private:
-    NetMgr* mgr;
-    int32_t id;
-    std::function<NetMgr::Outcome()> request;
+    Request request;
+    Finish finish;
+    std::shared_ptr<std::atomic<bool>> cancelled;
+    std::atomic<int>* running;
 };
 
 }  // namespace
@@ -52,12 +57,38 @@ NetMgr* NetMgr::instance()
     return theManager;
 }
 
-NetMgr::NetMgr(QObject* parent) : QObject(parent) {}
+int NetMgr::abortAll()
+{
+    return theManager != nullptr ? theManager->abortRequests() : 0;
+}
+
+NetMgr::NetMgr(QObject* parent) : QObject(parent)
+{
+    // Closing the last window ends the loop; a request must not keep the process alive.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &NetMgr::abortRequests);
+}
 
 NetMgr::~NetMgr()
 {
+    cancelFlag->store(true);
+    pool.clear();
+    pool.waitForDone();
     if (theManager == this)
         theManager = nullptr;
+}
+
+int NetMgr::abortRequests()
+{
+    const int count = running.load();
+    cancelFlag->store(true);
+    pool.clear();
+    pool.waitForDone();
+    // Requests made from now on are not cancelled.
+    cancelFlag = std::make_shared<std::atomic<bool>>(false);
+    if (count > 0)
+        emit requestsAborted(count);
+    return count;
 }
 
 int32_t NetMgr::insert_net(QObject* receiver, const char* slotName)
@@ -73,19 +104,45 @@ NetMgr::Target NetMgr::get_net(int32_t id) const
     return it == targets.end() ? Target{} : it->second;
 }
 
-void NetMgr::runInPool(int32_t id, std::function<Outcome()> request)
+void NetMgr::runInPool(int32_t id, std::function<Outcome(const std::atomic<bool>*)> request)
 {
-    QThreadPool::globalInstance()->start(new RequestTask(this, id, std::move(request)));
+    const CancelFlag cancelled = cancelFlag;
+    auto finishOnGuiThread = [this, id, cancelled](const Outcome& outcome) {
+        QMetaObject::invokeMethod(
+            this, [this, id, outcome, cancelled] { finish(id, outcome, cancelled); }, Qt::QueuedConnection);
+    };
+    pool.start(new RequestTask(std::move(request), std::move(finishOnGuiThread), cancelled, &running));
+}
+
+void NetMgr::finish(int32_t id, const Outcome& outcome, const CancelFlag& cancelled)
+{
+    if (cancelled->load())
+        return;
+    if (outcome.ok && outcome.apply)
+        outcome.apply();
+    QString errMsg;
+    if (!outcome.ok)
+        errMsg = QString::fromStdString(outcome.errmsg.empty() ? kUnexplainedFailure : outcome.errmsg);
+    slot_callBack(id, QString::fromStdString(outcome.response), errMsg, false);
 }
 
 int32_t NetMgr::vip_versionChecking(QObject* receiver, const char* slotName)
 {
     const int32_t id = insert_net(receiver, slotName);
-    runInPool(id, [] {
-        VersionCheck check;
+    const RequestContext bridgeValues = RequestContext::fromBridge();
+    runInPool(id, [bridgeValues](const std::atomic<bool>* cancel) {
+        RequestContext context = bridgeValues;
+        context.cancel = cancel;
+        VersionCheck check(context);
         Outcome outcome;
-        outcome.ok = check.check(outcome.response);
+        outcome.ok = check.request(outcome.response);
         outcome.errmsg = check.errmsg;
+        if (outcome.ok) {
+            // Shared, not copied, on its way to the GUI thread.
+            auto payload = std::make_shared<Json::Value>();
+            payload->swap(check.result);
+            outcome.apply = [payload] { VersionCheck::storeAnswer(*payload); };
+        }
         return outcome;
     });
     return id;

@@ -15,7 +15,7 @@ std::string adminConfigText(const char* key, const std::string& def)
 {
     if (!CD || !CD->config)
         return def;
-    // The copying form reads under the store's lock: the request runs on a worker thread.
+    // The copying form reads under the store's lock, so the text cannot change while copied.
     char text[kConfigTextCapacity] = {0};
     if (!CD->config->get(key, text, sizeof text) || text[0] == '\0')
         return def;

@@ -1,7 +1,5 @@
 #include "update/version_check.h"
 
-#include <memory>
-
 #include <QHostInfo>
 #include <QNetworkInterface>
 
@@ -16,12 +14,6 @@ namespace {
 // The processor part of the machine code is a constant of the request format.
 constexpr const char* kMachineCodeCpuText = "BFEBFBFF000906EA";
 constexpr const char* kNoHardwareAddress = "unknown";
-
-std::string applicationName()
-{
-    const char* name = (CD && CD->app) ? CD->app->appName() : nullptr;
-    return name ? name : "";
-}
 
 // The first interface with a real hardware address: loopback and virtual interfaces without
 // one are passed over.
@@ -53,44 +45,50 @@ const VersionCheck::AnswerField VersionCheck::kAnswerFields[6] = {
     {"configs", "app_configs", false},
 };
 
-VersionCheck::VersionCheck(QObject* parent) : NetBase(parent) {}
+VersionCheck::VersionCheck(const RequestContext& context, QObject* parent) : NetBase(context, parent) {}
 
-Json::Value VersionCheck::requestObject()
+Json::Value VersionCheck::requestObject() const
 {
     Json::Value request;
-    request["app_name"] = applicationName();
+    request["app_name"] = context().appName;
     request["mac_addr"] = firstHardwareAddress();
     request["device_name"] = QHostInfo::localHostName().toStdString();
     request["machine_code"] = machineCode();
     return request;
 }
 
-bool VersionCheck::check(std::string& response)
+bool VersionCheck::request(std::string& response)
 {
     const std::string signedRequest = signJson(Json::writeString(Json::StreamWriterBuilder(),
                                                                  requestObject()));
-    if (!do_post(kPath, signedRequest, response, updatecheck::serviceHost(), true, ""))
+    if (!do_post(kPath, signedRequest, response, context().host, true, ""))
         return false;
-    storeAnswer(response);
+    // The fields are read from an object; a payload of any other kind (an encrypted text
+    // that is no JSON or nests too deep among them) says nothing about versions.
+    if (!result.isNull() && !result.isObject())
+        return fail(kErrParse, kParseErrorText);
     return true;
 }
 
-void VersionCheck::storeAnswer(const std::string& response)
+bool VersionCheck::check(std::string& response)
 {
-    if (!CD || !CD->datas)
+    if (!request(response))
+        return false;
+    storeAnswer(result);
+    return true;
+}
+
+void VersionCheck::storeAnswer(const Json::Value& payload)
+{
+    bg::Abstract_Datas* bus = (CD != nullptr) ? CD->datas : nullptr;
+    if (bus == nullptr)
         return;
-    Json::Value answer;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    // An empty or unreadable payload stores every field as missing, so an older answer never
+    // A payload without fields stores every field as missing, so an older answer never
     // outlives a newer one.
-    if (!reader->parse(response.data(), response.data() + response.size(), &answer, &errors))
-        answer = Json::Value();
     for (const AnswerField& field : kAnswerFields) {
         if (field.isInteger)
-            CD->datas->set(field.busKey, bg::Value(jsonInt(answer, field.answerKey)), true);
+            bus->set(field.busKey, bg::Value(jsonInt(payload, field.answerKey)), true);
         else
-            CD->datas->set(field.busKey, bg::Value(jsonString(answer, field.answerKey)), true);
+            bus->set(field.busKey, bg::Value(jsonString(payload, field.answerKey)), true);
     }
 }

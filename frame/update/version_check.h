@@ -22,15 +22,19 @@ public:
     };
     static const AnswerField kAnswerFields[6];
 
-    explicit VersionCheck(QObject* parent = nullptr);
+    explicit VersionCheck(const RequestContext& context, QObject* parent = nullptr);
 
-    /// Posts the signed, encrypted request to the configured service; on success stores the
-    /// answer's fields on the data bus and leaves the answer text in `response`.
+    /// Posts the signed, encrypted request to the context's service. True when the answer
+    /// has no payload or a JSON object (then in `result`); any other payload, an unreadable
+    /// one included, is a parse error. Reads nothing of the bridge: runs on any thread.
+    bool request(std::string& response);
+    /// request() and, on success, storeAnswer(result), on the thread that owns the bridge.
     bool check(std::string& response);
 
     /// The request object before signing: application name, hardware address, host name and
     /// machine code.
-    static Json::Value requestObject();
-    /// Stores the fields of an answer text; missing texts become empty, a missing integer -1.
-    static void storeAnswer(const std::string& response);
+    Json::Value requestObject() const;
+    /// Stores the fields of an answer's payload on the data bus; missing texts become empty,
+    /// a missing integer -1. GUI thread only.
+    static void storeAnswer(const Json::Value& payload);
 };

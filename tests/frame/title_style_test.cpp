@@ -83,11 +83,13 @@ TEST(TitleStyle, ButtonsGivenAsPointerTextsOrNull)
 
 TEST(TitleStyle, BrokenOrNonObjectTextIsRefused)
 {
-    for (const char* text : {"{", "not json", "[1, 2]", "42", "\"text\""}) {
+    const std::string deep = "{\"menu\": " + std::string(5000, '[') + std::string(5000, ']') + "}";
+    for (const std::string& text : {std::string("{"), std::string("not json"), std::string("[1, 2]"),
+                                    std::string("42"), std::string("\"text\""), deep}) {
         TitleStyle style;
         std::string error;
-        EXPECT_FALSE(vellum::parseTitleStyle(QString::fromUtf8(text), &style, &error)) << text;
-        EXPECT_FALSE(error.empty()) << text;
+        EXPECT_FALSE(vellum::parseTitleStyle(QString::fromStdString(text), &style, &error)) << text.substr(0, 40);
+        EXPECT_FALSE(error.empty()) << text.substr(0, 40);
     }
 }
 

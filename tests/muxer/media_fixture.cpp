@@ -4,10 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
-#include <sstream>
 #include <filesystem>
 
 #include <json/json.h>
+
+#include "tessel/json_read.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -135,10 +136,7 @@ Probe probe(const std::string& path)
     if (pclose(pipe) != 0)
         return result;
     Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::istringstream in(text);
-    if (!Json::parseFromStream(builder, in, &root, &errors))
+    if (!bg::readJson(text, &root))
         return result;
     result.duration = std::atof(root["format"]["duration"].asString().c_str());
     for (const Json::Value& s : root["streams"]) {

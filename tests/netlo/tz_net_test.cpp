@@ -1,11 +1,14 @@
 // TZNet against a web service this test starts on 127.0.0.1.
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <json/json.h>
 
 #include "netlo/tz_net.h"
+#include "tessel/json_read.h"
 #include "test_web_service.h"
 
 namespace {
@@ -34,7 +37,7 @@ TEST(TzNet, PostsBodyAndHeadersToTheBaseAddressFollowedByThePath)
     EXPECT_EQ(net.errorText(), "");
 
     Json::Value answerObject;
-    ASSERT_TRUE(Json::Reader().parse(answer, answerObject)) << answer;
+    ASSERT_TRUE(bg::readJson(answer, &answerObject)) << answer;
     const Json::Value& echo = answerObject["result"];
     EXPECT_EQ(echo["method"].asString(), "POST");
     EXPECT_EQ(echo["path"].asString(), "/echo/api/product/checkAppVersion");
@@ -83,6 +86,36 @@ TEST(TzNet, ASilentServerEndsAtTheTotalTimeout)
     EXPECT_GE(took, 0.7);
     EXPECT_LT(took, 10.0);
     EXPECT_NE(net.errorText().find("imeout"), std::string::npos) << net.errorText();
+}
+
+// The flag raised from another thread while the transfer waits, or before it starts, ends it
+// as cancelled, long before its limit.
+TEST(TzNet, TheCancelFlagEndsAWaitingTransfer)
+{
+    netlo_test::SilentListener silent;
+    const struct {
+        const char* name;
+        bool raisedBefore;
+    } cases[] = {{"raised while waiting", false}, {"raised before", true}};
+    for (const auto& c : cases) {
+        std::atomic<bool> cancel{c.raisedBefore};
+        TZNet net(silent.baseUrl());
+        net.setTimeout(60000);
+        net.setCancelFlag(&cancel);
+        std::thread closer;
+        if (!c.raisedBefore) {
+            closer = std::thread([&cancel, &silent] {
+                silent.waitForConnection(10000);
+                cancel = true;
+            });
+        }
+        std::string answer = "stale";
+        EXPECT_EQ(net.post("/x", "{}", answer), 0) << c.name;
+        if (closer.joinable())
+            closer.join();
+        EXPECT_EQ(net.errorText(), "cancelled") << c.name;
+        EXPECT_EQ(answer, "") << c.name;
+    }
 }
 
 TEST(TzNet, AnAnswerAboveTheCapFailsTheTransfer)

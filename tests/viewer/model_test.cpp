@@ -94,6 +94,9 @@ TEST(ImgBrowserMgr, StoredFormatListIsReadOnlyAsFarAsItIsUsable)
         {"strings among others", encrypted(R"(["*.PNG", ["*.SVG"], {"a": 1}, "*.JPG"])"),
          {"*.PNG", "*.JPG"}},
         {"with a comment", encrypted("// kept by hand\n[\"*.GIF\"]"), {"*.GIF"}},
+        {"nested 5000 deep", encrypted(std::string(5000, '[') + std::string(5000, ']')), defaults},
+        {"a deep entry among strings",
+         encrypted("[\"*.PNG\", " + std::string(5000, '[') + std::string(5000, ']') + "]"), defaults},
     };
     for (const StoredFormats& c : cases) {
         ConfigFile file(storePath());

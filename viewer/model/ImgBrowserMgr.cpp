@@ -11,6 +11,7 @@
 #include "tessel/bridge.h"
 #include "tessel/config.h"
 #include "tessel/crypt.h"
+#include "tessel/json_read.h"
 
 namespace img {
 
@@ -54,12 +55,10 @@ int parseShortcut(const char* text, int defaultKey)
 // Only non-empty string entries are patterns; a hand-edited file may hold anything else.
 QStringList patternsFromJson(const std::string& text)
 {
-    Json::CharReaderBuilder builder;
-    builder["allowComments"] = true;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    bg::JsonReadRules rules;
+    rules.failIfExtra = false;
     Json::Value root;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, nullptr) || root.isNull()
-        || !root.isArray()) {
+    if (!bg::readJson(text, &root, nullptr, rules) || !root.isArray()) {
         return {};
     }
     QStringList patterns;

@@ -47,6 +47,43 @@ CURLcode addExtraCaFile(CURL*, void* sslCtx, void* user)
     return CURLE_OK;
 }
 
+// Progress callback: a non-zero return makes curl end the transfer.
+int stopWhenCancelled(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto* flag = static_cast<const std::atomic<bool>*>(user);
+    return flag != nullptr && flag->load() ? 1 : 0;
+}
+
+// curl_easy_perform calls the progress callback only about once a second while a server is
+// silent; driving the transfer on a multi handle of its own wakes it every kCancelCheckMs.
+CURLcode performTransfer(CURL* curl)
+{
+    CURLM* multi = curl_multi_init();
+    if (multi == nullptr)
+        return CURLE_OUT_OF_MEMORY;
+    if (curl_multi_add_handle(multi, curl) != CURLM_OK) {
+        curl_multi_cleanup(multi);
+        return CURLE_FAILED_INIT;
+    }
+    int running = 1;
+    CURLMcode status = CURLM_OK;
+    while (status == CURLM_OK) {
+        status = curl_multi_perform(multi, &running);
+        if (status != CURLM_OK || running == 0)
+            break;
+        status = curl_multi_poll(multi, nullptr, 0, TZNet::kCancelCheckMs, nullptr);
+    }
+    CURLcode result = CURLE_FAILED_INIT;
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == curl)
+            result = message->data.result;
+    }
+    curl_multi_remove_handle(multi, curl);
+    curl_multi_cleanup(multi);
+    return result;
+}
+
 std::string transferError(CURLcode code, const char* detail)
 {
     std::string text = curl_easy_strerror(code);
@@ -75,6 +112,7 @@ void TZNet::setCaFile(const std::string& path) { caFile = path; }
 void TZNet::setConnectTimeout(long ms) { connectTimeoutMs = ms; }
 void TZNet::setTimeout(long ms) { totalTimeoutMs = ms; }
 void TZNet::setMaxAnswerSize(std::size_t bytes) { maxAnswerBytes = bytes; }
+void TZNet::setCancelFlag(const std::atomic<bool>* flag) { cancelFlag = flag; }
 
 std::string TZNet::urlFor(const std::string& path) const
 {
@@ -123,12 +161,15 @@ int TZNet::post(const std::string& path, const std::string& body, std::string& r
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, totalTimeoutMs);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, verifyPeer ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, verifyHost ? 2L : 0L);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, stopWhenCancelled);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, cancelFlag);
     if (!caFile.empty()) {
         curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, addExtraCaFile);
         curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &caFile);
     }
 
-    const CURLcode code = curl_easy_perform(curl);
+    const CURLcode code = performTransfer(curl);
     long status = 0;
     if (code == CURLE_OK) {
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
@@ -136,9 +177,12 @@ int TZNet::post(const std::string& path, const std::string& body, std::string& r
             error = "HTTP " + std::to_string(status);
     } else {
         response.clear();
-        error = sink.overflowed
-                    ? "answer larger than " + std::to_string(maxAnswerBytes) + " bytes"
-                    : transferError(code, detail);
+        if (sink.overflowed)
+            error = "answer larger than " + std::to_string(maxAnswerBytes) + " bytes";
+        else if (code == CURLE_ABORTED_BY_CALLBACK)
+            error = "cancelled";
+        else
+            error = transferError(code, detail);
     }
 
     curl_slist_free_all(headerList);

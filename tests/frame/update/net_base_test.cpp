@@ -1,6 +1,5 @@
 // Signing, keys, the JSON helpers, and how every kind of answer of the service is read.
 #include <chrono>
-#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -8,6 +7,7 @@
 
 #include "bridge_for_tests.h"
 #include "netlo/tz_md5.h"
+#include "tessel/json_read.h"
 #include "test_web_service.h"
 #include "update/net_base.h"
 #include "update/service_settings.h"
@@ -22,16 +22,32 @@ constexpr const char* kSalt = "vorel.kq@19991231";
 Json::Value parse(const std::string& text)
 {
     Json::Value v;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &v, &errors)) << text;
+    EXPECT_TRUE(bg::readJson(text, &v)) << text;
     return v;
+}
+
+std::string nestedArrays(int depth)
+{
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
+const std::string kPaddedHead = R"({"errcode": 0, "result": {"pad": ")";
+const std::string kPaddedTail = "\"}}";
+
+// The pad that makes the answer below `answerSize` bytes long.
+std::string padFor(std::size_t answerSize)
+{
+    return std::string(answerSize - kPaddedHead.size() - kPaddedTail.size(), 'x');
+}
+
+std::string answerOfSize(std::size_t size)
+{
+    return kPaddedHead + padFor(size) + kPaddedTail;
 }
 
 TEST(NetBaseSigning, SignsTheSortedMembersFollowedByTheSalt)
 {
-    NetBase net;
+    NetBase net(RequestContext::fromBridge());
     const auto before = std::chrono::system_clock::now();
     const Json::Value sent = parse(net.signJson(R"({"b": "x", "a": 1})"));
 
@@ -67,8 +83,10 @@ TEST(NetBaseSigning, WritesEveryKindOfValueInByteOrderOfTheNames)
 
 TEST(NetBaseSigning, RefusesTextThatIsNoJsonObject)
 {
-    NetBase net;
-    for (const char* text : {"", "not json", "[1, 2]", "3", "\"text\"", "{\"a\": 1} trailing"})
+    NetBase net(RequestContext::fromBridge());
+    for (const std::string& text : {std::string(), std::string("not json"), std::string("[1, 2]"), std::string("3"),
+                                    std::string("\"text\""), std::string("{\"a\": 1} trailing"),
+                                    "{\"a\": " + nestedArrays(5000) + "}"})
         EXPECT_EQ(net.signJson(text), "") << text;
 }
 
@@ -83,11 +101,15 @@ TEST(NetBaseKeys, KeyVersion100AloneHasKeysChosenByTheService)
 
 TEST(NetBaseJson, HelpersReadOnlyTheirKindAndNeverChangeTheObject)
 {
-    Json::Value v = parse(R"({"i": 3, "s": "t", "d": 2.5, "n": null, "big": 5000000000})");
+    Json::Value v = parse(R"({"i": 3, "s": "t", "d": 2.5, "n": null, "big": 5000000000,
+                              "real": 1.0, "text": "1", "exp": 1e0, "bigreal": 5e9})");
     const Json::Value original = v;
     EXPECT_EQ(NetBase::jsonInt(v, "i"), 3);
     EXPECT_EQ(NetBase::jsonInt(v, "s"), -1);
     EXPECT_EQ(NetBase::jsonInt(v, "d"), -1);
+    for (const char* notInteger : {"real", "text", "exp"})
+        EXPECT_EQ(NetBase::jsonInt(v, notInteger), -1) << notInteger;
+    EXPECT_EQ(NetBase::jsonInt64(v, "bigreal"), -1);
     EXPECT_EQ(NetBase::jsonInt(v, "big"), -1);
     EXPECT_EQ(NetBase::jsonInt(v, "missing"), -1);
     EXPECT_EQ(NetBase::jsonInt64(v, "big"), 5000000000LL);
@@ -126,7 +148,18 @@ TEST(NetBaseAnswers, EachAnswerGivesItsResultOrErrorCode)
     service.setRoute("svcerr-text", Route{200, R"({"errcode": 4002, "errmsg": "签名错误"})"});
     service.setRoute("svcerr-emptytext", Route{200, R"({"errcode": 4003, "errmsg": ""})"});
     service.setRoute("servererror", Route{503, "down"});
+    service.setRoute("nested", Route{200, nestedArrays(5000)});
+    service.setRoute("nested-result", Route{200, R"({"errcode": 0, "result": )" + nestedArrays(5000) + "}"});
+    service.setRoute("nested-encrypted", Route{200, R"({"encrypt": 1, "result": ")" +
+                                                       encryptForService(nestedArrays(5000)) + "\"}"});
+    service.setRoute("errcode-real", Route{200, R"({"errcode": 1.0, "result": {"a": 1}})"});
+    service.setRoute("errcode-text", Route{200, R"({"errcode": "40001", "result": {"a": 1}})"});
+    service.setRoute("encrypt-real", Route{200, R"({"encrypt": 1.0, "result": {"a": 1}})"});
+    service.setRoute("at-cap", Route{200, answerOfSize(NetBase::kMaxAnswerBytes)});
+    service.setRoute("over-cap", Route{200, answerOfSize(NetBase::kMaxAnswerBytes + 1)});
+    service.setRoute("8mib", Route{200, answerOfSize(8u << 20)});
     ASSERT_TRUE(service.start()) << service.error();
+    const std::string overCap = "answer larger than " + std::to_string(NetBase::kMaxAnswerBytes) + " bytes";
     netlo_test::SilentListener silent;
 
     const struct {
@@ -136,7 +169,7 @@ TEST(NetBaseAnswers, EachAnswerGivesItsResultOrErrorCode)
         std::string errmsg;    // exact; "*" = any non-empty text
         std::string response;  // on success
     } cases[] = {
-        {service.baseUrl() + "/plain", true, 0, "", "{\n\t\"current_version\" : \"1.0.2\"\n}"},
+        {service.baseUrl() + "/plain", true, 0, "", R"({"current_version":"1.0.2"})"},
         {service.baseUrl() + "/noresult", true, 0, "", ""},
         {service.baseUrl() + "/nullresult", true, 0, "", ""},
         {service.baseUrl() + "/encrypted", true, 0, "", plainResult},
@@ -150,11 +183,20 @@ TEST(NetBaseAnswers, EachAnswerGivesItsResultOrErrorCode)
         {service.baseUrl() + "/svcerr-emptytext", false, 4003, "unknow error !", ""},
         {service.baseUrl() + "/no-such-route", false, -404, "HTTP 404", ""},
         {service.baseUrl() + "/servererror", false, -503, "HTTP 503", ""},
+        {service.baseUrl() + "/nested", false, -10, "json解析错误", ""},
+        {service.baseUrl() + "/nested-result", false, -10, "json解析错误", ""},
+        {service.baseUrl() + "/nested-encrypted", true, 0, "", nestedArrays(5000)},
+        {service.baseUrl() + "/errcode-real", false, -10, "json解析错误", ""},
+        {service.baseUrl() + "/errcode-text", false, -10, "json解析错误", ""},
+        {service.baseUrl() + "/encrypt-real", true, 0, "", R"({"a":1})"},
+        {service.baseUrl() + "/at-cap", true, 0, "", R"({"pad":")" + padFor(NetBase::kMaxAnswerBytes) + "\"}"},
+        {service.baseUrl() + "/over-cap", false, -1, overCap, ""},
+        {service.baseUrl() + "/8mib", false, -1, overCap, ""},
         {netlo_test::unusedLocalAddress(), false, -1, "*", ""},
         {silent.baseUrl(), false, -1, "*", ""},
     };
     for (const auto& c : cases) {
-        NetBase net;
+        NetBase net(RequestContext::fromBridge());
         net.setTransferTimeouts(2000, 1500);
         std::string response = "stale";
         EXPECT_EQ(net.do_post("/product/checkAppVersion", "{}", response, c.host, true, ""), c.ok)
@@ -172,7 +214,7 @@ TEST(NetBaseAnswers, ATokenIsSentAsBearerAuthorization)
 {
     netlo_test::TestWebService service;
     ASSERT_TRUE(service.start()) << service.error();
-    NetBase net;
+    NetBase net(RequestContext::fromBridge());
     std::string response;
     ASSERT_TRUE(net.do_post("/x", "{\"q\": 1}", response, service.baseUrl() + "/echo", false, "abc"))
         << net.errmsg;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -35,7 +36,7 @@ TEST(NetMgr, DeliversTheAnswerToTheNamedSlotOnTheGuiThread)
 
     EXPECT_EQ(first.calls, 1);
     EXPECT_EQ(first.errMsg, QString());
-    EXPECT_TRUE(first.result.contains("\"current_version\" : \"1.0.2\"")) << first.result.toStdString();
+    EXPECT_EQ(first.result, R"({"current_version":"1.0.2"})");
     EXPECT_EQ(first.deliveredOn, qApp->thread());
     EXPECT_EQ(update_test::busText("app_current_version"), "1.0.2");
 }
@@ -48,6 +49,35 @@ TEST(NetMgr, AFailedCheckReachesTheReceiverWithItsReasonAndShowsNoMessage)
     ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.calls > 0; }, kDeliveryTimeoutMs));
     EXPECT_FALSE(receiver.errMsg.isEmpty());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// What the end of the event loop does: a request waiting on a silent service is cancelled
+// and waited for, its result never arrives, and requests made afterwards run as usual.
+TEST(NetMgr, AbortingCancelsAWaitingRequestAndDropsItsResult)
+{
+    netlo_test::SilentListener silent;
+    update_test::pointServiceAt(silent.baseUrl());
+    NetMgr* mgr = NetMgr::instance();
+    QSignalSpy aborted(mgr, &NetMgr::requestsAborted);
+    ResultReceiver waiting;
+    mgr->vip_versionChecking(&waiting, "onResult");
+    ASSERT_TRUE(silent.waitForConnection(kDeliveryTimeoutMs));
+
+    EXPECT_EQ(mgr->abortRequests(), 1);
+    EXPECT_EQ(aborted.count(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(waiting.calls, 0);
+    EXPECT_EQ(mgr->abortRequests(), 0);
+
+    netlo_test::TestWebService service;
+    service.setRoute("v", Route{200, R"({"errcode": 0, "result": {"current_version": "1.0.3"}})"});
+    ASSERT_TRUE(service.start()) << service.error();
+    update_test::pointServiceAt(service.baseUrl() + "/v");
+    ResultReceiver later;
+    mgr->vip_versionChecking(&later, "onResult");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return later.calls > 0; }, kDeliveryTimeoutMs));
+    EXPECT_EQ(later.errMsg, QString());
+    EXPECT_EQ(waiting.calls, 0);
 }
 
 TEST(NetMgr, AReceiverDestroyedBeforeItsResultIsSkipped)

@@ -13,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -32,8 +31,10 @@
 #include "tessel/config.h"
 #include "tessel/datas.h"
 #include "tessel/logger.h"
+#include "tessel/crypt.h"
 #include "tessel/utils.h"
 #include "test_web_service.h"
+#include "update/net_base.h"
 
 namespace {
 
@@ -167,8 +168,6 @@ protected:
     {
         for (const char* scheme : kRecordedSchemes)
             QDesktopServices::unsetUrlHandler(scheme);
-        // A request still running reads the bridge; it ends before the bridge does.
-        QThreadPool::globalInstance()->waitForDone();
         // The dialog belongs to the module for the run; this run ends here.
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w->objectName() == "UpdateCheckDialog")
@@ -368,6 +367,66 @@ TEST_F(UpdateInVellum, AFailedAutomaticCheckIsSilent)
         QTest::qWait(2500);
         EXPECT_EQ(visibleDialog(), nullptr) << c.name;
         EXPECT_TRUE(watcher.boxes.empty()) << c.name;
+    }
+}
+
+std::string encryptedAnswer(const std::string& plain)
+{
+    bool ok = false;
+    const std::string cipher = bg::Crypt().aesEncrypt(plain, "vorel.kq_1999_12", &ok);
+    return R"({"errcode": 0, "encrypt": 1, "version": 100, "result": ")" + cipher + "\"}";
+}
+
+// An answer of `size` bytes that is valid JSON.
+std::string paddedAnswer(std::size_t size)
+{
+    std::string answer = versionAnswer("1.0.1");
+    answer.insert(answer.rfind('}'), ", \"pad\": \"" + std::string(size - answer.size() - 11, 'x') + "\"");
+    return answer;
+}
+
+// Hostile answers reach the module in the bridge as failures of the automatic check (silent,
+// logged) or as values, and the process goes on to the next one.
+TEST_F(UpdateInVellum, HostileAnswersAreFailuresOrValues)
+{
+    const std::string deep = std::string(5000, '[') + std::string(5000, ']');
+    const std::string cap = std::to_string(NetBase::kMaxAnswerBytes);
+    const struct {
+        const char* route;
+        std::string answer;
+        std::string logged;  // the failure's reason, or "" when answered
+        int force;           // stored when answered
+    } cases[] = {
+        {"deep", deep, "json解析错误", 0},
+        {"deep-result", R"({"errcode": 0, "result": )" + deep + "}", "json解析错误", 0},
+        {"deep-encrypted", encryptedAnswer(deep), "json解析错误", 0},
+        {"eight-mib", paddedAnswer(8u << 20), "answer larger than " + cap, 0},
+        {"just-over-cap", paddedAnswer(NetBase::kMaxAnswerBytes + 1), "answer larger than " + cap, 0},
+        {"at-cap", paddedAnswer(NetBase::kMaxAnswerBytes), "", 0},
+        {"force-real", R"({"errcode": 0, "result": {"current_version": "1.0.1", "force_update": 1.0}})", "", -1},
+        {"force-text", R"({"errcode": 0, "result": {"current_version": "1.0.1", "force_update": "1"}})", "", -1},
+        {"force-encrypted-real", encryptedAnswer(R"({"current_version": "1.0.1", "force_update": 1.0})"), "", -1},
+        {"errcode-real", R"({"errcode": 1.0, "result": {"current_version": "1.0.1"}})", "json解析错误", 0},
+        {"errcode-text", R"({"errcode": "0", "result": {"current_version": "1.0.1"}})", "json解析错误", 0},
+    };
+    for (const auto& c : cases)
+        service.setRoute(c.route, Route{200, c.answer});
+    ASSERT_TRUE(service.start()) << service.error();
+
+    for (const auto& c : cases) {
+        CD->datas->set("host", bg::Value(service.baseUrl() + "/" + c.route), true);
+        CD->datas->set("app_force_update", bg::Value(7), true);
+        const size_t logBefore = log().size();
+        QMainWindow window;
+        frameMain(window);
+        const std::string expected =
+            c.logged.empty() ? "update check answered" : "update check failed: " + c.logged;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return log().find("---- update check", logBefore) != std::string::npos; },
+                                    kAnswerTimeoutMs))
+            << c.route;
+        EXPECT_NE(log().find(expected, logBefore), std::string::npos) << c.route << "\n" << log().substr(logBefore);
+        EXPECT_EQ(CD->datas->get("app_force_update", bg::Value()).data.i, c.logged.empty() ? c.force : 7) << c.route;
+        EXPECT_EQ(visibleDialog(), nullptr) << c.route;
     }
 }
 

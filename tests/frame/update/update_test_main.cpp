@@ -2,9 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QThreadPool>
-
 #include "bridge_for_tests.h"
+#include "update/net_mgr.h"
 
 // Qt's offscreen platform never frees its screen; sanitizer builds should report only ours.
 extern "C" const char* __lsan_default_suppressions()
@@ -24,8 +23,8 @@ int main(int argc, char** argv)
     if (!update_test::startBridge(argv[0]))
         return 2;
     const int rc = RUN_ALL_TESTS();
-    // Requests still running read the bridge; let them end before it stops.
-    QThreadPool::globalInstance()->waitForDone();
+    // A result still on its way would be stored on the bus; none may arrive after it stops.
+    NetMgr::abortAll();
     update_test::stopBridge();
     return rc;
 }

@@ -1,5 +1,4 @@
 // The version check against a service started by the test: what it sends, what it stores.
-#include <memory>
 #include <regex>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "netlo/tz_md5.h"
 #include "tessel/bridge.h"
 #include "tessel/crypt.h"
+#include "tessel/json_read.h"
 #include "tessel/utils.h"
 #include "test_web_service.h"
 #include "update/net_base.h"
@@ -30,11 +30,13 @@ const std::string kFullAnswer = R"({"current_version": "1.0.2", "download_url": 
 Json::Value parse(const std::string& text)
 {
     Json::Value v;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &v, &errors)) << text;
+    EXPECT_TRUE(bg::readJson(text, &v)) << text;
     return v;
+}
+
+bool checkNow(std::string& response)
+{
+    return VersionCheck(RequestContext::fromBridge()).check(response);
 }
 
 void expectFullAnswerStored()
@@ -57,11 +59,11 @@ TEST(VersionCheck, StoresAPlainAnswerAndResetsFieldsALaterAnswerLacks)
 
     update_test::pointServiceAt(service.baseUrl() + "/full");
     std::string response;
-    ASSERT_TRUE(VersionCheck().check(response));
+    ASSERT_TRUE(checkNow(response));
     expectFullAnswerStored();
 
     update_test::pointServiceAt(service.baseUrl() + "/partial");
-    ASSERT_TRUE(VersionCheck().check(response));
+    ASSERT_TRUE(checkNow(response));
     EXPECT_EQ(busText("app_current_version"), "2.0");
     EXPECT_EQ(busText("app_download_url"), "");
     EXPECT_EQ(busText("app_update_brief"), "");
@@ -70,9 +72,46 @@ TEST(VersionCheck, StoresAPlainAnswerAndResetsFieldsALaterAnswerLacks)
     EXPECT_EQ(busText("app_configs"), "");
 
     update_test::pointServiceAt(service.baseUrl() + "/empty");
-    ASSERT_TRUE(VersionCheck().check(response));
+    ASSERT_TRUE(checkNow(response));
     EXPECT_EQ(response, "");
     EXPECT_EQ(busText("app_current_version"), "");
+}
+
+// "force_update" counts only as an integer literal; a payload that is no object (an encrypted
+// text that nests too deep, a bare text) fails the check and leaves the stored answer alone.
+TEST(VersionCheck, IntegersAreIntegerLiteralsAndThePayloadIsAnObject)
+{
+    const std::string deep = std::string(5000, '[') + std::string(5000, ']');
+    const struct {
+        const char* route;
+        std::string answer;
+        bool ok;
+        int force;  // stored after the check
+    } cases[] = {
+        {"one", R"({"errcode": 0, "result": {"current_version": "3.0", "force_update": 1}})", true, 1},
+        {"real", R"({"errcode": 0, "result": {"current_version": "3.0", "force_update": 1.0}})", true, -1},
+        {"one-again", R"({"errcode": 0, "result": {"current_version": "3.0", "force_update": 1}})", true, 1},
+        {"text", R"({"errcode": 0, "result": {"current_version": "3.0", "force_update": "1"}})", true, -1},
+        {"one-last", R"({"errcode": 0, "result": {"current_version": "3.0", "force_update": 1}})", true, 1},
+        {"deep", R"({"errcode": 0, "encrypt": 1, "result": ")" + update_test::encryptForService(deep) + "\"}",
+         false, 1},
+        {"bare-text", R"({"errcode": 0, "result": "3.0"})", false, 1},
+        {"deep-answer", "{\"errcode\": 0, \"result\": " + deep + "}", false, 1},
+    };
+    netlo_test::TestWebService service;
+    for (const auto& c : cases)
+        service.setRoute(c.route, Route{200, c.answer});
+    ASSERT_TRUE(service.start()) << service.error();
+    for (const auto& c : cases) {
+        update_test::pointServiceAt(service.baseUrl() + "/" + c.route);
+        VersionCheck check(RequestContext::fromBridge());
+        std::string response;
+        EXPECT_EQ(check.check(response), c.ok) << c.route;
+        if (!c.ok)
+            EXPECT_EQ(check.errcode, NetBase::kErrParse) << c.route;
+        EXPECT_EQ(busInt("app_force_update"), c.force) << c.route;
+        EXPECT_EQ(busText("app_current_version"), "3.0") << c.route;
+    }
 }
 
 // The request travels signed and encrypted with key version 100; the answer comes back
@@ -85,7 +124,7 @@ TEST(VersionCheck, SendsTheSignedRequestEncryptedAndStoresAnEncryptedAnswer)
     ASSERT_TRUE(service.start()) << service.error();
     update_test::pointServiceAt(service.baseUrl() + "/enc");
 
-    VersionCheck check;
+    VersionCheck check(RequestContext::fromBridge());
     std::string response;
     ASSERT_TRUE(check.check(response)) << check.errcode << " " << check.errmsg;
     expectFullAnswerStored();
@@ -122,7 +161,7 @@ TEST(VersionCheck, HttpsIsTrustedOnlyWithTheCaFileTheConfigurationNames)
     ASSERT_TRUE(service.start()) << service.error();
     update_test::pointServiceAt(service.baseUrl() + "/full");
 
-    VersionCheck refused;
+    VersionCheck refused(RequestContext::fromBridge());
     std::string response;
     EXPECT_FALSE(refused.check(response));
     EXPECT_EQ(refused.errcode, -1);
@@ -130,7 +169,7 @@ TEST(VersionCheck, HttpsIsTrustedOnlyWithTheCaFileTheConfigurationNames)
     EXPECT_TRUE(service.requestLines().empty());
 
     update_test::setAdminConfig(updatecheck::kCaFileKey, service.caFile().c_str());
-    VersionCheck trusted;
+    VersionCheck trusted(RequestContext::fromBridge());
     EXPECT_TRUE(trusted.check(response)) << trusted.errmsg;
     expectFullAnswerStored();
 }
@@ -143,7 +182,7 @@ TEST(VersionCheck, TheConfiguredServiceAddressReplacesThePublishedOne)
     update_test::pointServiceAt(netlo_test::unusedLocalAddress());
     update_test::setAdminConfig(updatecheck::kServiceHostKey, (service.baseUrl() + "/full").c_str());
 
-    VersionCheck check;
+    VersionCheck check(RequestContext::fromBridge());
     std::string response;
     EXPECT_TRUE(check.check(response)) << check.errmsg;
     expectFullAnswerStored();

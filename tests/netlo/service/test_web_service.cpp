@@ -12,6 +12,8 @@
 
 #include <json/json.h>
 
+#include "tessel/json_read.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -235,7 +237,7 @@ std::vector<std::string> TestWebService::requestBodies() const
     std::vector<std::string> bodies;
     for (const auto& line : requestLines()) {
         Json::Value record;
-        if (Json::Reader().parse(line, record))
+        if (bg::readJson(line, &record))
             bodies.push_back(record["body"].asString());
     }
     return bodies;
@@ -264,6 +266,13 @@ SilentListener::~SilentListener()
 std::string SilentListener::baseUrl() const
 {
     return "http://127.0.0.1:" + std::to_string(listenPort);
+}
+
+bool SilentListener::waitForConnection(int timeoutMs) const
+{
+    // A listening socket reads as ready once a connection waits to be accepted.
+    pollfd ready{fd, POLLIN, 0};
+    return fd >= 0 && poll(&ready, 1, timeoutMs) == 1;
 }
 
 }  // namespace netlo_test

@@ -62,6 +62,8 @@ public:
     SilentListener();
     ~SilentListener();
     std::string baseUrl() const;
+    /// Waits (bounded) until a client has connected; the connection is left waiting.
+    bool waitForConnection(int timeoutMs) const;
 
 private:
     int fd = -1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -11,10 +12,10 @@ namespace TZ_Client {
 
 /// An HTTP(S) client bound to one base address. Each post is one bounded transfer: a
 /// connect timeout, a total timeout and a cap on the answer's size, so a silent or hostile
-/// server can never hold the caller. TLS certificates are verified against the system's CA
-/// store unless a caller switches verification off. Only http and https are spoken;
-/// redirects are not followed. One object per thread; objects on different threads are
-/// independent.
+/// server can never hold the caller, and a flag the caller owns can end it early. TLS
+/// certificates are verified against the system's CA store unless a caller switches
+/// verification off. Only http and https are spoken; redirects are not followed. One object
+/// per thread; objects on different threads are independent.
 class NETLO_API TZNet {
 public:
     static constexpr long kDefaultConnectTimeoutMs = 10000;
@@ -41,10 +42,17 @@ public:
     void setTimeout(long ms);
     /// Answers longer than this fail the transfer.
     void setMaxAnswerSize(std::size_t bytes);
+    /// A flag, owned by the caller and alive while a post runs, that ends the transfer within
+    /// kCancelCheckMs once it turns true (post then returns 0, "cancelled"). Null: none.
+    void setCancelFlag(const std::atomic<bool>* flag);
+
+    /// How often a waiting transfer looks at the cancel flag.
+    static constexpr long kCancelCheckMs = 50;
 
     /// POSTs `body` to the base address followed by `path` and returns the HTTP status with
     /// the answer's body in `response`. Returns 0 when no HTTP answer arrived (refused,
-    /// timed out, certificate refused, answer too large …); errorText() then says why.
+    /// timed out, certificate refused, answer too large, cancelled …); errorText() then says
+    /// why.
     int post(const std::string& path, const std::string& body, std::string& response);
 
     /// Why the last post failed: the transfer's error for status 0, "HTTP <status>" for
@@ -63,6 +71,7 @@ private:
     long connectTimeoutMs = kDefaultConnectTimeoutMs;
     long totalTimeoutMs = kDefaultTotalTimeoutMs;
     std::size_t maxAnswerBytes = kDefaultMaxAnswerBytes;
+    const std::atomic<bool>* cancelFlag = nullptr;
     std::string error;
 };
 
