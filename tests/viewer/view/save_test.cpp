@@ -116,6 +116,7 @@ const FormatCase kFormats[] = {
      kCameraChecked + QStringList{"ProfileDescription", "Subject", "Comment"}, "\xff\xd8", 1, "90", 0.9, 1.1},
     {"jpeg of an odd size", "odd.jpg", "jpg", {321, 241}, kCameraTags, true,
      kCameraChecked + QStringList{"ProfileDescription"}, "\xff\xd8", 6, nullptr, 0.98, 1.02},
+    {"jpeg of an odd size without EXIF", "bare.jpg", "jpg", {321, 241}, {}, false, {}, "\xff\xd8", 6, nullptr, 0.98, 1.05},
     {"jpeg shown turned by its tag", "portrait.jpg", "jpg", {320, 240}, kCameraTags + QStringList{"-Orientation=6"}, true,
      kCameraChecked + QStringList{"ProfileDescription"}, "\xff\xd8", 1, "180", 0.9, 1.1},
     {"png", "drawing.png", "png", {320, 240}, {"-PNG:Title=a drawing", "-PNG:Author=A. Person"}, true,
@@ -212,6 +213,43 @@ TEST_F(SaveTest, ATurnedPictureKeepsItsFormatMetadataAndLook)
         // The page shows the file as now saved, upright.
         EXPECT_EQ(form->currentItem()->pictureSize(), decoded(path, true).size()) << c.name;
         QFile::remove(reference);
+    }
+}
+
+// The largest difference of any channel of any pixel; the sizes must match.
+int largestDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return largest;
+}
+
+TEST_F(SaveTest, EveryOrientationOfAJpegIsTurnedAsShown)
+{
+    auto form = shownForm();
+    BoxAnswers boxes;
+    // Where the blocks allow, the pixels are turned (decoded again, the rounding may differ a
+    // step); elsewhere the turn goes into the tag. Either way it shows what was shown, turned.
+    for (const QSize size : {QSize(64, 32), QSize(63, 31)}) {
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            const QString path = saved(photo(size), QString("o%1-%2.jpg").arg(orientation).arg(size.width()), "jpg", 90);
+            run("exiftool", {"-q", "-overwrite_original", "-n", QString("-Orientation=%1").arg(orientation), path});
+            const QImage expected = turnedRight(decoded(path, true));
+            form->showImage(addPicture(path), true);
+            form->slot_rotate(false);
+            ASSERT_TRUE(form->slot_save(true));
+            const QImage turned = decoded(path, true);
+            ASSERT_EQ(turned.size(), expected.size()) << orientation;
+            EXPECT_LE(largestDifference(turned, expected), 4)
+                << "orientation " << orientation << " at " << size.width() << " x " << size.height();
+        }
     }
 }
 
