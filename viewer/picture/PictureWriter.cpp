@@ -111,8 +111,9 @@ WriteResult writeFileReplacing(const QString& path, const QByteArray& bytes, con
     if (path.isEmpty()) {
         return failed(WriteFailure::Other, ENOENT);
     }
-    const QByteArray target = QFile::encodeName(resolved(path));
-    const QByteArray folder = QFile::encodeName(QFileInfo(resolved(path)).absolutePath());
+    const QString file = resolved(path);
+    const QByteArray target = QFile::encodeName(file);
+    const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
     struct stat old {};
     const bool replacing = ::stat(target.constData(), &old) == 0;
     if (expected.valid() && FileIdentity::ofPath(path) != expected) {
@@ -120,7 +121,8 @@ WriteResult writeFileReplacing(const QString& path, const QByteArray& bytes, con
     }
     // Renaming over a file the user may not write would succeed; it is refused all the same.
     if (replacing && ::access(target.constData(), W_OK) != 0) {
-        return failed(failureOf(errno), errno);
+        const int error = errno;
+        return failed(failureOf(error), error);
     }
     QByteArray temporary;
     const int fd = createTemporary(folder, &temporary);

@@ -460,7 +460,7 @@ bool ImageShowForm::slot_save(bool quit)
     if (quit && rotation_ == 0) {
         return true;
     }
-    // Anything else over a camera's RAW or a layered document would lose the original for good.
+    // Written in another format, a camera's RAW, a layered document or an icon would be lost.
     if (!writesOwnFormat()) {
         emit sig_endOrBegin(text(kCannotSaveOverOriginal));
         return false;
@@ -539,7 +539,9 @@ bool ImageShowForm::writeTo(const QString& target, const QByteArray& format)
         tell(QMessageBox::Warning, text(kCannotWriteFormat));
         return false;
     }
-    const viewer::FileIdentity expected = overSource ? (changed ? file.identity : currentItem_->fileIdentity()) : replaced;
+    // The file the person saw, or agreed to replace, and no other.
+    const viewer::FileIdentity expected =
+        overSource ? (changed ? file.identity : currentItem_->fileIdentity()) : replaced;
     const viewer::WriteResult written = viewer::writeFileReplacing(target, bytes, expected);
     if (!written.ok()) {
         tell(QMessageBox::Warning, viewer::writeFailureMessage(written));
