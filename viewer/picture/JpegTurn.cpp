@@ -1,5 +1,7 @@
 #include "picture/JpegTurn.h"
 
+#include <algorithm>
+
 #include <QList>
 
 #include <turbojpeg.h>
@@ -14,6 +16,7 @@ constexpr uchar kMarkerStart = 0xff;
 constexpr uchar kStartOfImage = 0xd8;
 constexpr uchar kEndOfImage = 0xd9;
 constexpr uchar kStartOfScan = 0xda;
+constexpr uchar kProgressiveFrame = 0xc2;
 constexpr uchar kApp0 = 0xe0;
 constexpr uchar kApp1 = 0xe1;
 constexpr int kLargestSegment = 0xffff;  // length field included
@@ -92,6 +95,13 @@ std::optional<QByteArray> app1Segment(const QByteArray& payload)
     return segment + payload;
 }
 
+bool isProgressive(const QByteArray& jpeg)
+{
+    const QList<Segment> segments = headerSegments(jpeg);
+    return std::any_of(segments.begin(), segments.end(),
+                       [](const Segment& segment) { return segment.marker == kProgressiveFrame; });
+}
+
 // The lossless operation that bakes `orientation` into the stored pixels.
 TJXOP operationFor(int orientation)
 {
@@ -110,7 +120,8 @@ std::optional<QByteArray> transformedExactly(const QByteArray& jpeg, TJXOP opera
     }
     tjtransform transform {};
     transform.op = operation;
-    transform.options = TJXOPT_PERFECT;
+    // A progressive file stays progressive (which also keeps its Huffman tables fitted to it).
+    transform.options = TJXOPT_PERFECT | (isProgressive(jpeg) ? TJXOPT_PROGRESSIVE : 0);
     unsigned char* output = nullptr;
     unsigned long outputSize = 0;
     const int result = tjTransform(handle, reinterpret_cast<const unsigned char*>(jpeg.constData()),

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -116,6 +117,8 @@ const FormatCase kFormats[] = {
      kCameraChecked + QStringList{"ProfileDescription", "Subject", "Comment"}, "\xff\xd8", 1, "90", 0.9, 1.1},
     {"jpeg of an odd size", "odd.jpg", "jpg", {321, 241}, kCameraTags, true,
      kCameraChecked + QStringList{"ProfileDescription"}, "\xff\xd8", 6, nullptr, 0.98, 1.02},
+    {"progressive jpeg", "progressive.jpg", "jpg", {320, 240}, kCameraTags, false,
+     kCameraChecked + QStringList{"EncodingProcess"}, "\xff\xd8", 1, "90", 0.9, 1.1},
     {"jpeg of an odd size without EXIF", "bare.jpg", "jpg", {321, 241}, {}, false, {}, "\xff\xd8", 6, nullptr, 0.98, 1.05},
     {"jpeg shown turned by its tag", "portrait.jpg", "jpg", {320, 240}, kCameraTags + QStringList{"-Orientation=6"}, true,
      kCameraChecked + QStringList{"ProfileDescription"}, "\xff\xd8", 1, "180", 0.9, 1.1},
@@ -151,7 +154,13 @@ protected:
     {
         const QByteArray format(c.qtFormat);
         const int quality = format == "webp" ? 100 : format == "jpg" ? 90 : -1;
-        const QString path = saved(photo(c.size), c.file, c.qtFormat, quality);
+        const QString path = folder_ + "/" + c.file;
+        QImageWriter writer(path, c.qtFormat);
+        writer.setQuality(quality);
+        writer.setProgressiveScanWrite(QByteArray(c.file).startsWith("progressive"));
+        if (!writer.write(photo(c.size))) {
+            qFatal("cannot write %s", qPrintable(path));
+        }
         QStringList arguments{"-overwrite_original", "-n"};
         arguments += c.extraTags;
         if (c.profile) {
