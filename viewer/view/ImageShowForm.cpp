@@ -42,6 +42,7 @@ const char* const kSaveQuestion = "保存后直接覆盖原文件，是否确认
 const char* const kReplaceQuestion = "当前文件存在,是否替换?";
 const char* const kSaved = "保存成功！";
 const char* const kNewerFileQuestion = "文件已被其他程序修改，是否用当前显示的图片替换较新的文件?";
+const char* const kFileGoneQuestion = "原文件已被删除或移走，是否用当前显示的图片重新保存?";
 const char* const kCannotWriteFormat = "保存失败！无法以此格式写入，请使用另存为";
 const char* const kOnlyOnePicture = "当前列表中只有一张图片";
 const char* const kCannotSaveUnreadable = "图片无法读取，不能保存";
@@ -527,8 +528,11 @@ bool ImageShowForm::writeTo(const QString& target, const QByteArray& format)
     }
     const bool changed = !file.identity.valid() || file.identity != currentItem_->fileIdentity();
     // What is shown is no longer what the file holds: only the person may put it back over.
-    if (overSource && changed && !ask(this, kNewerFileQuestion, "替换")) {
-        return false;
+    if (overSource && changed) {
+        const bool gone = file.error == ENOENT;
+        if (!ask(this, gone ? kFileGoneQuestion : kNewerFileQuestion, gone ? "保存" : "替换")) {
+            return false;
+        }
     }
     const viewer::FileIdentity replaced = viewer::FileIdentity::ofPath(target);
     if (!overSource && replaced.valid() && !ask(this, kReplaceQuestion, "替换")) {

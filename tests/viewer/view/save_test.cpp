@@ -40,6 +40,7 @@ const char* const kSaved = "保存成功！";
 const char* const kNoSpace = "保存失败！磁盘空间不足，原文件未改动";
 const char* const kNameTooLong = "保存失败！文件名过长";
 const char* const kNewerFile = "文件已被其他程序修改，是否用当前显示的图片替换较新的文件?";
+const char* const kFileGone = "原文件已被删除或移走，是否用当前显示的图片重新保存?";
 const char* const kCannotShare = "图片无法读取，不能分享";
 
 // Large enough to be decoded ahead in the background.
@@ -396,6 +397,16 @@ TEST_F(SaveTest, TheShownFileChangedByAnotherProgram)
         EXPECT_EQ(boxes.texts(), QStringList({kNewerFile, kSaved}));
     }
     EXPECT_TRUE(decoded(path, true) == shown);
+
+    // Gone, it is written again only when the person says so.
+    ASSERT_TRUE(QFile::remove(path));
+    form->slot_rotate(false);
+    {
+        BoxAnswers boxes({QStringLiteral("保存"), QString()});
+        EXPECT_TRUE(form->slot_save(true));
+        EXPECT_EQ(boxes.texts(), QStringList({kFileGone, kSaved}));
+    }
+    EXPECT_EQ(decoded(path, true).size(), shown.size().transposed());
 }
 
 TEST_F(SaveTest, ShareWithoutAPictureLeavesTheClipboard)
