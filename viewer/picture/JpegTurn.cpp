@@ -1,9 +1,14 @@
 #include "picture/JpegTurn.h"
 
 #include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include <QList>
 
+#include <jpeglib.h>
 #include <turbojpeg.h>
 
 #include "picture/ExifOrientation.h"
@@ -136,6 +141,81 @@ std::optional<QByteArray> transformedExactly(const QByteArray& jpeg, TJXOP opera
     return transformed;
 }
 
+// libjpeg reports errors by calling a function that must not return.
+struct JpegErrors {
+    jpeg_error_mgr manager;
+    std::jmp_buf escape;
+};
+
+[[noreturn]] void escapeOnError(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->escape, 1);
+}
+
+void ignoreMessage(j_common_ptr, int) {}
+
+bool isLibraryMarker(const jpeg_compress_struct& target, const jpeg_saved_marker_ptr marker)
+{
+    const auto* data = reinterpret_cast<const char*>(marker->data);
+    const bool jfif = marker->marker == JPEG_APP0 && marker->data_length >= 5 && std::memcmp(data, "JFIF", 5) == 0;
+    const bool adobe = marker->marker == JPEG_APP0 + 14 && marker->data_length >= 5 && std::memcmp(data, "Adobe", 5) == 0;
+    return (jfif && target.write_JFIF_header) || (adobe && target.write_Adobe_marker);
+}
+
+// The same coefficients and markers with Huffman tables made for them, as a baseline file
+// that had its own tables had before it was turned; none on any error.
+std::optional<QByteArray> withFittedTables(const QByteArray& jpeg)
+{
+    jpeg_decompress_struct source {};
+    jpeg_compress_struct target {};
+    JpegErrors errors {};
+    source.err = target.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = escapeOnError;
+    errors.manager.emit_message = ignoreMessage;
+    unsigned char* output = nullptr;
+    unsigned long outputSize = 0;
+    jpeg_create_decompress(&source);
+    jpeg_create_compress(&target);
+    std::optional<QByteArray> recoded;
+    if (setjmp(errors.escape) == 0) {
+        jpeg_mem_src(&source, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                     static_cast<unsigned long>(jpeg.size()));
+        jpeg_save_markers(&source, JPEG_COM, 0xffff);
+        for (int app = 0; app < 16; ++app) {
+            jpeg_save_markers(&source, JPEG_APP0 + app, 0xffff);
+        }
+        jpeg_read_header(&source, TRUE);
+        jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&source);
+        jpeg_copy_critical_parameters(&source, &target);
+        target.optimize_coding = TRUE;
+        jpeg_mem_dest(&target, &output, &outputSize);
+        jpeg_write_coefficients(&target, coefficients);
+        for (jpeg_saved_marker_ptr marker = source.marker_list; marker; marker = marker->next) {
+            if (!isLibraryMarker(target, marker)) {
+                jpeg_write_marker(&target, marker->marker, marker->data, marker->data_length);
+            }
+        }
+        jpeg_finish_compress(&target);
+        jpeg_finish_decompress(&source);
+        recoded = QByteArray(reinterpret_cast<const char*>(output), int(outputSize));
+    }
+    jpeg_destroy_compress(&target);
+    jpeg_destroy_decompress(&source);
+    std::free(output);
+    return recoded;
+}
+
+// The transform writes standard Huffman tables: a baseline file that was smaller with tables
+// of its own gets such tables again, so turning it does not make it larger.
+QByteArray compactly(const QByteArray& turned, const QByteArray& original)
+{
+    if (isProgressive(original)) {
+        return turned;
+    }
+    const std::optional<QByteArray> fitted = withFittedTables(turned);
+    return fitted && fitted->size() < turned.size() ? *fitted : turned;
+}
+
 }  // namespace
 
 int jpegOrientation(const QByteArray& jpeg)
@@ -200,7 +280,7 @@ std::optional<QByteArray> turnedJpeg(const QByteArray& jpeg, int degrees)
     }
     if (wanted != kUpright) {
         if (std::optional<QByteArray> turned = transformedExactly(jpeg, operationFor(wanted))) {
-            return withJpegOrientation(*turned, kUpright);
+            return withJpegOrientation(compactly(*turned, jpeg), kUpright);
         }
     }
     return withJpegOrientation(jpeg, wanted);
