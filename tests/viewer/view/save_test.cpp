@@ -364,6 +364,19 @@ TEST_F(SaveTest, PicturesOfAFileChangedSinceAreNeverShownOrSaved)
     EXPECT_EQ(form->currentItem()->pictureSize(), third.size());
 }
 
+TEST_F(SaveTest, AnItemKeptForAPictureOfTheListFollowsItsFile)
+{
+    auto form = shownForm();
+    const int a = addPicture(saved(quarteredPicture(60, 40), "a.png"));
+    const QString bPath = saved(quarteredPicture(50, 40), "b.png");
+    const int b = addPicture(bPath);
+    form->showImage(b, true);
+    form->showImage(a, true);
+    ASSERT_TRUE(quarteredPicture(30, 40).save(bPath));
+    form->showImage(b, true);
+    EXPECT_EQ(form->currentItem()->pictureSize(), QSize(30, 40));
+}
+
 TEST_F(SaveTest, TheShownFileChangedByAnotherProgram)
 {
     auto form = shownForm();
