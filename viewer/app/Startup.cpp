@@ -13,6 +13,7 @@
 #include "app/Resources.h"
 #include "forms/MainWindow.h"
 #include "bridge/BridgeLog.h"
+#include "skin/SkinMgr.h"
 #include "tessel/bridge.h"
 #include "picture/PictureShelf.h"
 
@@ -83,6 +84,7 @@ int qMain(int argc, char** argv)
     // Nothing in the viewer draws with OpenGL; without this, the first window loads the GL
     // driver, which costs more start-up time than anything else before the first paint.
     QApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+    SkinMgr::prepareApplication();
     int result = 0;
     {
         QApplication app(argc, argv);

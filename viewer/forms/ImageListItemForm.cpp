@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 
+#include "forms/PlainText.h"
 #include "model/ImgBrowserMgr.h"
 #include "skin/SkinMgr.h"
 #include "ui_ImageListItemForm.h"
@@ -66,7 +67,7 @@ void ImageListItemForm::elideName()
     ui->label_image_name->ensurePolished();
     const QFontMetrics metrics(ui->label_image_name->font());
     ui->label_image_name->setText(metrics.elidedText(name_, Qt::ElideRight, width() - kNameMargin));
-    ui->label_image_name->setToolTip(name_);
+    ui->label_image_name->setToolTip(viewer::plainToolTip(name_));
 }
 
 void ImageListItemForm::showHighlight(bool highlight)

@@ -1,9 +1,12 @@
 #include "skin/SkinMgr.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSvgRenderer>
 #include <QWidget>
 
 namespace {
@@ -13,10 +16,13 @@ const char* const kStyleSheets[SkinMgr::kStyleCount] = {
     ":/themes/ctrl.css",        ":/themes/floor.css",       ":/themes/graphicsview.css",
     ":/themes/help.css",        ":/themes/image_show.css",  ":/themes/img_list.css",
     ":/themes/img_list_item.css", ":/themes/menubar.css",   ":/themes/quit.css",
-    ":/themes/setting.css",     ":/themes/wechat.css",
+    ":/themes/setting.css",     ":/themes/wechat.css",      ":/themes/messagebox.css",
 };
 
 constexpr double kReferenceDpi = 96.0;
+// From this ratio on, sheets name the @2x pictures: scaled down a little they stay sharp,
+// while the small ones would be drawn at their own, too small size.
+constexpr double kDoubleArtRatio = 1.25;
 
 double screenRatio()
 {
@@ -37,6 +43,11 @@ SkinMgr* SkinMgr::instance()
         QObject::connect(skin, &QObject::destroyed, [] { skin = nullptr; });
     }
     return skin;
+}
+
+void SkinMgr::prepareApplication()
+{
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
 }
 
 void SkinMgr::applyStyle(int index, QWidget* widget)
@@ -62,9 +73,60 @@ QString SkinMgr::loadStyle(const QString& path)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         return QString();
     }
-    const QString sheet = QString::fromUtf8(file.readAll());
+    return scaleSheet(QString::fromUtf8(file.readAll()));
+}
+
+QString SkinMgr::scaleSheet(const QString& sheet)
+{
     const double ratio = instance()->ratio();
-    return ratio == 1.0 ? sheet : scaleLengths(sheet, ratio);
+    if (ratio == 1.0) {
+        return sheet;
+    }
+    const QString scaled = scaleLengths(sheet, ratio);
+    return ratio >= kDoubleArtRatio ? doubleArt(scaled) : scaled;
+}
+
+QString SkinMgr::doubleArt(const QString& sheet)
+{
+    const QRegularExpression picture(QStringLiteral("url\\(\\s*\"?([^\")]+)\\.png\"?\\s*\\)"));
+    QString result;
+    result.reserve(sheet.size());
+    int copiedUpTo = 0;
+    QRegularExpressionMatchIterator it = picture.globalMatch(sheet);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        const QString twin = match.captured(1) + QStringLiteral("@2x.png");
+        if (!QFile::exists(twin)) {
+            continue;
+        }
+        result += sheet.midRef(copiedUpTo, match.capturedStart() - copiedUpTo);
+        // Quoted: unquoted, the sheet parser stops at the "@".
+        result += QStringLiteral("url(\"%1\")").arg(twin);
+        copiedUpTo = match.capturedEnd();
+    }
+    result += sheet.midRef(copiedUpTo);
+    return result;
+}
+
+QPixmap SkinMgr::svgPixmap(const QString& path, const QSize& size, qreal devicePixelRatio)
+{
+    QSvgRenderer svg(path);
+    if (!svg.isValid() || size.isEmpty()) {
+        return QPixmap();
+    }
+    QPixmap pixmap(size * devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    svg.render(&painter);
+    painter.end();
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    return pixmap;
+}
+
+int SkinMgr::scaled(int length)
+{
+    return int(length * instance()->ratio());
 }
 
 QString SkinMgr::stylePath(int index)

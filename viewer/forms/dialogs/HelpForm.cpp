@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
+#include <QSvgRenderer>
 
 #include "skin/SkinMgr.h"
 #include "ui_HelpForm.h"
@@ -11,7 +12,7 @@
 namespace {
 
 const QColor kShade(20, 20, 20, 110);
-const char* const kHelpPicture = ":/themes/brown/other/help.png";
+const char* const kHelpSheet = ":/art/help.svg";
 
 // The sheet as written, before the theme's DPI-scaled copy replaces it.
 QString readOwnSheet()
@@ -29,14 +30,16 @@ QString readOwnSheet()
 }  // namespace
 
 HelpForm::HelpForm(QWidget* parent)
-    : QWidget(parent), ui(new Ui::HelpForm), sheet_(QString::fromLatin1(kHelpPicture))
+    : QWidget(parent), ui(new Ui::HelpForm), sheet_(new QSvgRenderer(QString::fromLatin1(kHelpSheet), this))
 {
     ui->setupUi(this);
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setWindowFlags(windowFlags() | Qt::Dialog | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     connect(ui->pushButton_close, &QPushButton::clicked, this, &QWidget::close);
     setStyleSheet(readOwnSheet());
     SkinMgr::applyStyle(SkinMgr::kHelp, this);
+    // The sheet's lengths are 96-DPI lengths like the sheets': as large on any screen.
+    resize(size() * SkinMgr::instance()->ratio());
 }
 
 HelpForm::~HelpForm() = default;
@@ -45,9 +48,9 @@ void HelpForm::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.fillRect(rect(), kShade);
-    if (!sheet_.isNull()) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawPixmap(rect(), sheet_, sheet_.rect());
+    if (sheet_->isValid()) {
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        sheet_->render(&painter, QRectF(rect()));
     }
     painter.end();
     QWidget::paintEvent(event);
