@@ -194,9 +194,10 @@ void FrameLessTitleWidget::setStyleUI()
     setStyleSheet(withSharpestArt(SkinMgr::dealLine(QString::fromUtf8(sheet.readAll()), SkinMgr::scale())));
 }
 
+// `height` is a height on this screen already (the frame helper passes the bar's own).
 void FrameLessTitleWidget::setTitleHeight(int height)
 {
-    setFixedHeight(scaled(height));
+    setFixedHeight(height);
 }
 
 void FrameLessTitleWidget::setHeaderText(const QString& text)

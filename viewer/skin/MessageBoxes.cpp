@@ -50,17 +50,24 @@ void styleMessageBox(QWidget* widget, Sign sign)
     box->setIconPixmap(SkinMgr::svgPixmap(signPath(sign), QSize(side, side), box->devicePixelRatioF()));
 }
 
+std::unique_ptr<QMessageBox> questionBox(QWidget* over, const QString& question, const QString& yes)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, QString::fromUtf8(kTitle), question,
+                                             QMessageBox::NoButton, ownerOf(over));
+    styleMessageBox(box.get(), Sign::Question);
+    QPushButton* accept = box->addButton(yes, QMessageBox::AcceptRole);
+    QPushButton* cancel = box->addButton(QString::fromUtf8(kCancel), QMessageBox::RejectRole);
+    box->setDefaultButton(accept);
+    box->setEscapeButton(cancel);
+    return box;
+}
+
 bool askUser(QWidget* over, const QString& question, const QString& yes)
 {
-    QMessageBox box(QMessageBox::Question, QString::fromUtf8(kTitle), question, QMessageBox::NoButton,
-                    ownerOf(over));
-    styleMessageBox(&box, Sign::Question);
-    QPushButton* accept = box.addButton(yes, QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton(QString::fromUtf8(kCancel), QMessageBox::RejectRole);
-    box.setDefaultButton(accept);
-    box.setEscapeButton(cancel);
-    box.exec();
-    return box.clickedButton() == accept;
+    const std::unique_ptr<QMessageBox> box = questionBox(over, question, yes);
+    box->exec();
+    QAbstractButton* clicked = box->clickedButton();
+    return clicked && box->buttonRole(clicked) == QMessageBox::AcceptRole;
 }
 
 void tellUser(QWidget* over, Sign sign, const QString& message)

@@ -1,13 +1,19 @@
 #pragma once
 
+#include <memory>
+
 #include <QString>
 
+class QMessageBox;
 class QWidget;
 
 namespace viewer {
 
 /// The sign a message box shows beside its text.
 enum class Sign { Information, Warning, Question };
+
+/// The box askUser shows, made but not shown: the default button is `yes`, Escape cancels.
+std::unique_ptr<QMessageBox> questionBox(QWidget* over, const QString& question, const QString& yes);
 
 /// Asks `question` in a box of the viewer's look over the window of `over`, with the buttons
 /// `yes` (the default, in blue) and "取消" (Escape); true only when `yes` was clicked.

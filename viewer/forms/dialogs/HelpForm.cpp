@@ -14,7 +14,8 @@ namespace {
 const QColor kShade(20, 20, 20, 110);
 const char* const kHelpSheet = ":/art/help.svg";
 
-// The sheet as written, before the theme's DPI-scaled copy replaces it.
+// The form's own reading of its sheet, scaled like the theme's copy that replaces it: a
+// button polished once at the sheet's 96-DPI sizes keeps them.
 QString readOwnSheet()
 {
     const QString path = SkinMgr::stylePath(SkinMgr::kHelp);
@@ -24,7 +25,7 @@ QString readOwnSheet()
                                  QStringLiteral("确定"));
         return QString();
     }
-    return QString::fromUtf8(file.readAll());
+    return SkinMgr::scaleSheet(QString::fromUtf8(file.readAll()));
 }
 
 }  // namespace
@@ -39,7 +40,9 @@ HelpForm::HelpForm(QWidget* parent)
     setStyleSheet(readOwnSheet());
     SkinMgr::applyStyle(SkinMgr::kHelp, this);
     // The sheet's lengths are 96-DPI lengths like the sheets': as large on any screen.
-    resize(size() * SkinMgr::instance()->ratio());
+    const double ratio = SkinMgr::instance()->ratio();
+    resize(size() * ratio);
+    layout()->setContentsMargins(layout()->contentsMargins() * ratio);
 }
 
 HelpForm::~HelpForm() = default;
