@@ -52,15 +52,16 @@ TEST(SkinMgr, ScaledSheetsNameTheDoubledPictures)
     }
 }
 
-// The build draws every picture of the theme a second time at twice its size.
+// The build draws every picture of the theme a second time at twice its size (the QR code
+// with modules twice as large).
 TEST(SkinMgr, EveryDrawnPictureHasATwinTwiceItsSize)
 {
     int twins = 0;
     QDirIterator pictures(":/themes/brown", {"*.png"}, QDir::Files, QDirIterator::Subdirectories);
     while (pictures.hasNext()) {
         const QString path = pictures.next();
-        if (path.endsWith("@2x.png") || path.endsWith("wechat_qr.png")) {
-            continue;  // the QR code is drawn by qrencode at the size it is scanned at
+        if (path.endsWith("@2x.png")) {
+            continue;
         }
         QString twin = path;
         twin.replace(QRegularExpression("\\.png$"), "@2x.png");

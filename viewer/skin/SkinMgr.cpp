@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
+#include <QLayout>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScreen>
@@ -127,6 +129,44 @@ QPixmap SkinMgr::svgPixmap(const QString& path, const QSize& size, qreal deviceP
 int SkinMgr::scaled(int length)
 {
     return int(length * instance()->ratio());
+}
+
+void SkinMgr::scaleForm(QWidget* form)
+{
+    const double ratio = instance()->ratio();
+    if (ratio == 1.0 || !form) {
+        return;
+    }
+    for (QLayout* layout : form->findChildren<QLayout*>()) {
+        layout->setContentsMargins(layout->contentsMargins() * ratio);
+        if (layout->spacing() > 0) {
+            layout->setSpacing(int(layout->spacing() * ratio));
+        }
+    }
+    const QSize minimum = form->minimumSize();
+    const QSize maximum = form->maximumSize();
+    if (minimum == maximum) {
+        form->setFixedSize(minimum * ratio);
+        return;
+    }
+    form->setMinimumSize(minimum * ratio);
+    form->resize(form->size() * ratio);
+}
+
+QString SkinMgr::pictureHtml(const QString& path)
+{
+    const double ratio = instance()->ratio();
+    const QSize size = QImage(path).size() * ratio;
+    QString shown = path;
+    const QString twin = QString(path).replace(QRegularExpression(QStringLiteral("\\.png$")),
+                                               QStringLiteral("@2x.png"));
+    if (ratio >= kDoubleArtRatio && twin != path && QFile::exists(twin)) {
+        shown = twin;
+    }
+    return QStringLiteral("<html><head/><body><p><img src=\"%1\" width=\"%2\" height=\"%3\"/></p></body></html>")
+        .arg(shown.toHtmlEscaped())
+        .arg(size.width())
+        .arg(size.height());
 }
 
 QString SkinMgr::stylePath(int index)

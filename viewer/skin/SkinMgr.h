@@ -60,6 +60,12 @@ public:
     static QPixmap svgPixmap(const QString& path, const QSize& size, qreal devicePixelRatio);
     /// `length` (a 96-DPI length) in pixels of this screen, as the sheets scale theirs.
     static int scaled(int length);
+    /// Scales what a generated form fixes in pixels besides its sheet: its size and the
+    /// margins and spacing of its layouts. Call once, after setupUi.
+    static void scaleForm(QWidget* form);
+    /// The picture at `path` as rich text, as large on the screen as at 96 DPI and from its
+    /// @2x twin where the screen's ratio asks for it.
+    static QString pictureHtml(const QString& path);
 
     /// Primary screen's logical DPI / 96, as measured when the instance was made.
     double ratio() const { return ratio_; }

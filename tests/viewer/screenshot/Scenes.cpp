@@ -343,7 +343,9 @@ void messageBox(Stage& stage)
 void quitPrompt(Stage& stage)
 {
     auto* quit = placed<QuitForm>(stage);
-    quit->prepare(0, 0, 500, 300, true);
+    // Centred over a main window at the screen's corner, as large as the DPI makes it.
+    const QRect over(kWindowOrigin, atDpi(600, 320));
+    quit->prepare(over.left(), over.top(), over.right(), over.bottom(), true);
 }
 
 // The whole window as the viewer shows it, in the frame module's frame: the sample pictures

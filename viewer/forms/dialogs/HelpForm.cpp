@@ -40,9 +40,7 @@ HelpForm::HelpForm(QWidget* parent)
     setStyleSheet(readOwnSheet());
     SkinMgr::applyStyle(SkinMgr::kHelp, this);
     // The sheet's lengths are 96-DPI lengths like the sheets': as large on any screen.
-    const double ratio = SkinMgr::instance()->ratio();
-    resize(size() * ratio);
-    layout()->setContentsMargins(layout()->contentsMargins() * ratio);
+    SkinMgr::scaleForm(this);
 }
 
 HelpForm::~HelpForm() = default;

@@ -14,6 +14,7 @@ QuitForm::QuitForm(QWidget* parent) : QWidget(parent), ui(new Ui::QuitForm)
     setWindowFlags(windowFlags() | Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setWindowTitle(QStringLiteral("保存更改"));
     setAttribute(Qt::WA_StyledBackground);
+    SkinMgr::scaleForm(this);
     viewer::requestChildFrame(this);
     SkinMgr::applyStyle(SkinMgr::kQuit, this);
 }
