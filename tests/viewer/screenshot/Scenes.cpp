@@ -306,11 +306,10 @@ void helpOverPicture(Stage& stage)
     picture->setPixmap(photo);
     picture->setFixedSize(size);
     picture->move(kWindowOrigin);
-    picture->show();
-    waitShown(picture);
-    // A window of its own over the picture, as the main window shows it.
-    help->move(picture->mapToGlobal(QPoint(0, 0)));
-    help->show();
+    // Laid into the picture rather than a window of its own over it: a screen without a
+    // compositor (this one) would show black through the overlay, one with it the picture.
+    help->setWindowFlags(Qt::Widget);
+    help->setGeometry(picture->rect());
 }
 
 // The control bar alone on a grey page, as it floats over a picture.
