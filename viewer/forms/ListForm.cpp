@@ -31,6 +31,9 @@ ListForm::ListForm(QWidget* parent) : QWidget(parent), ui(new Ui::ListForm)
     // The sheet draws the column's left border, which a plain QWidget subclass skips.
     setAttribute(Qt::WA_StyledBackground);
     SkinMgr::applyStyle(SkinMgr::kImgList, this);
+    // The form's own widths are 96-DPI widths like the sheet's.
+    setMinimumWidth(SkinMgr::scaled(minimumWidth()));
+    ui->listWidget_image->setMinimumWidth(SkinMgr::scaled(ui->listWidget_image->minimumWidth()));
     ui->listWidget_image->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     ui->listWidget_image->verticalScrollBar()->setSingleStep(kScrollStep);
     // The keys belong to the main window: a clicked thumbnail must not take the arrows away
@@ -74,7 +77,9 @@ int ListForm::rowOf(int orderNum) const
 void ListForm::appendRow(int orderNum)
 {
     auto* item = new QListWidgetItem(ui->listWidget_image);
-    item->setData(Qt::SizeHintRole, QSize(kRowSide, kRowSide));
+    // As large on the screen at any DPI as the row the sheet lays out.
+    const int side = SkinMgr::scaled(kRowSide);
+    item->setData(Qt::SizeHintRole, QSize(side, side));
     auto* form = new ImageListItemForm(img::ImgBrowserMgr::instance()->record(orderNum));
     form->setListItem(item);
     ui->listWidget_image->setItemWidget(item, form);

@@ -502,9 +502,12 @@ void ImageItem::slot_setQGraphicsViewWH(bool dest, int nwidth, int nheight, bool
         sendForFirstPaint();
         return;
     }
-    setScale(1.0);
+    // Original size is one picture pixel per device pixel, on a screen of two device pixels
+    // per pixel too, as the percentage's 100% says.
+    const double original = 1.0 / (view_ ? view_->devicePixelRatioF() : 1.0);
+    setScale(original);
     const bool longPicture = !isAnimated() && img::ImgBrowserMgr::instance()->isLongImage()
-                             && nheight < size.height();
+                             && nheight < size.height() * original;
     if (longPicture) {
         moveBy(0, visible.top() - sceneBoundingRect().top());
     } else {

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -21,6 +20,7 @@
 #include "model/ImgBrowserMgr.h"
 #include "tessel/bridge.h"
 #include "tessel/utils.h"
+#include "skin/MessageBoxes.h"
 #include "skin/SkinMgr.h"
 #include "view/AerialViewForm.h"
 #include "view/GraphicsScene.h"
@@ -37,7 +37,6 @@ const QRectF kSceneRect(0, 0, 2000, 2000);
 constexpr int kAerialDelayMs = 100;
 constexpr double kFitTolerance = 0.5;  // scene units
 
-const char* const kPromptTitle = "提示";
 const char* const kSaveQuestion = "保存后直接覆盖原文件，是否确认保存";
 const char* const kReplaceQuestion = "当前文件存在,是否替换?";
 const char* const kSaved = "保存成功！";
@@ -76,24 +75,10 @@ QString text(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
-// A question with two buttons; true only when `yes` was clicked.
-bool ask(QWidget* parent, const char* question, const char* yes)
+// A question with two buttons over the viewer's window; true only when `yes` was clicked.
+bool ask(QWidget* over, const char* question, const char* yes)
 {
-    QMessageBox box(QMessageBox::Question, text(kPromptTitle), text(question), QMessageBox::NoButton,
-                    parent);
-    QPushButton* accept = box.addButton(text(yes), QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    box.setDefaultButton(accept);
-    box.setEscapeButton(cancel);
-    box.exec();
-    return box.clickedButton() == accept;
-}
-
-void tell(QMessageBox::Icon icon, const QString& message)
-{
-    QMessageBox box(icon, text(kPromptTitle), message, QMessageBox::NoButton);
-    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-    box.exec();
+    return viewer::askUser(over, text(question), text(yes));
 }
 
 // The file's bytes and which file they came from; no identity when it could not be read whole
@@ -391,6 +376,13 @@ void ImageShowForm::showImage(int id, bool fit)
     QTimer::singleShot(kAerialDelayMs, this, [this] { slot_aerialView(QStringLiteral("100%"), false); });
     preloadNeighbours();
     watchShown();
+    emit sig_shownFileChanged();
+}
+
+QString ImageShowForm::shownFileName() const
+{
+    const img::ImageRecord* record = currentItem_ ? img::ImgBrowserMgr::instance()->record(currentId_) : nullptr;
+    return record ? record->name() : QString();
 }
 
 void ImageShowForm::placeShown(bool fit, bool keepFitMode)
@@ -466,7 +458,7 @@ bool ImageShowForm::slot_save(bool quit)
         emit sig_endOrBegin(text(kCannotSaveOverOriginal));
         return false;
     }
-    if (!quit && !ask(nullptr, kSaveQuestion, "保存")) {
+    if (!quit && !ask(this, kSaveQuestion, "保存")) {
         return false;
     }
     return writeTo(currentItem_->sourcePath(), normalFormat(currentItem_->format()));
@@ -523,7 +515,7 @@ bool ImageShowForm::writeTo(const QString& target, const QByteArray& format)
     const FileContent file = readFile(source);
     // A file that is there but may not be read is no newer file: the save fails, and says why.
     if (file.error && file.error != ENOENT) {
-        tell(QMessageBox::Warning, viewer::writeFailureMessage({viewer::failureOf(file.error), file.error}));
+        viewer::tellUser(this, viewer::Sign::Warning, viewer::writeFailureMessage({viewer::failureOf(file.error), file.error}));
         return false;
     }
     const bool changed = !file.identity.valid() || file.identity != currentItem_->fileIdentity();
@@ -540,7 +532,7 @@ bool ImageShowForm::writeTo(const QString& target, const QByteArray& format)
     }
     const QByteArray bytes = bytesToSave(format, file.bytes, changed);
     if (bytes.isEmpty()) {
-        tell(QMessageBox::Warning, text(kCannotWriteFormat));
+        viewer::tellUser(this, viewer::Sign::Warning, text(kCannotWriteFormat));
         return false;
     }
     // The file the person saw, or agreed to replace, and no other.
@@ -548,11 +540,11 @@ bool ImageShowForm::writeTo(const QString& target, const QByteArray& format)
         overSource ? (changed ? file.identity : currentItem_->fileIdentity()) : replaced;
     const viewer::WriteResult written = viewer::writeFileReplacing(target, bytes, expected);
     if (!written.ok()) {
-        tell(QMessageBox::Warning, viewer::writeFailureMessage(written));
+        viewer::tellUser(this, viewer::Sign::Warning, viewer::writeFailureMessage(written));
         return false;
     }
     shelf_->forget(target);
-    tell(QMessageBox::Information, text(kSaved));
+    viewer::tellUser(this, viewer::Sign::Information, text(kSaved));
     if (!currentItem_) {
         return true;  // removed while the box was open
     }
@@ -668,6 +660,7 @@ void ImageShowForm::slot_delete()
     thumbnail_ = QImage();
     aerial_->hide();
     watchShown();
+    emit sig_shownFileChanged();
 }
 
 void ImageShowForm::slot_openUrl()
@@ -697,8 +690,8 @@ void ImageShowForm::slot_srcSize(bool dest)
 
 void ImageShowForm::slot_isFullScreen(bool isFull)
 {
-    ui->graphicsView->setStyleSheet(text(isFull ? kFullScreenViewStyle : kWindowedViewStyle)
-                                    + text(kArrowStyle));
+    ui->graphicsView->setStyleSheet(
+        SkinMgr::scaleSheet(text(isFull ? kFullScreenViewStyle : kWindowedViewStyle) + text(kArrowStyle)));
 }
 
 void ImageShowForm::slot_leftPro()
@@ -726,11 +719,47 @@ void ImageShowForm::walk(bool next)
 
 void ImageShowForm::walkFolder(bool next)
 {
-    img::ImageRecord* record = img::ImgBrowserMgr::instance()->records().begin()->second.get();
-    const QString neighbour = adjacentImage(record->path(), next);
+    const img::ImageRecord* record = img::ImgBrowserMgr::instance()->records().begin()->second.get();
+    showFromFolder(adjacentImage(record->path(), next));
+}
+
+void ImageShowForm::slot_firstOrLast(bool last)
+{
+    if (!currentItem_) {
+        return;
+    }
+    ui->graphicsView->slot_src();
+    img::ImgBrowserMgr* pictures = img::ImgBrowserMgr::instance();
+    if (pictures->count() > 1) {
+        // The list goes to its first or last row and shows that picture.
+        emit sig_proOrNext(last ? pictures->records().rbegin()->first : pictures->records().begin()->first,
+                           last ? -1 : 1);
+        return;
+    }
+    const QString path = pictures->records().begin()->second->path();
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0) {
+        return;
+    }
+    const QString folder = path.left(slash);
+    const QStringList entries =
+        QDir(folder).entryList(viewer::walkedPatterns(), QDir::Files | QDir::Readable, QDir::Name);
+    if (entries.isEmpty()) {
+        return;
+    }
+    const QString end = (folder + QLatin1Char('/') + (last ? entries.last() : entries.first())).trimmed();
+    if (end != path.trimmed()) {
+        showFromFolder(end);
+    }
+}
+
+// Shows `neighbour`, a picture of the shown one's folder, in place of it.
+void ImageShowForm::showFromFolder(const QString& neighbour)
+{
     if (neighbour.isEmpty()) {
         return;
     }
+    img::ImageRecord* record = img::ImgBrowserMgr::instance()->records().begin()->second.get();
     // The picture walked away from stays at hand: it is a neighbour of the next one.
     if (std::optional<viewer::Picture> left = currentItem_->wholePicture()) {
         shelf_->put(currentItem_->sourcePath(), std::move(*left));
@@ -746,6 +775,7 @@ void ImageShowForm::walkFolder(bool next)
     renderThumbnail();
     preloadNeighbours();
     watchShown();
+    emit sig_shownFileChanged();
 }
 
 void ImageShowForm::walkTable(bool next)
@@ -882,6 +912,17 @@ void ImageShowForm::slot_aerialView(QString scaling)
 
 void ImageShowForm::resizeEvent(QResizeEvent* event)
 {
+    refitToView();
     slot_aerialView(QString(), false);
     QWidget::resizeEvent(event);
+}
+
+void ImageShowForm::refitToView()
+{
+    // A fitted picture follows the view (a resize, maximising, full screen); one at original
+    // size or zoomed stays as the person left it.
+    if (!currentItem_ || !currentItem_->fitMode() || ui->graphicsView->scaleFactor() != 1.0) {
+        return;
+    }
+    placeShown(true, true);
 }

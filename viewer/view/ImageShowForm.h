@@ -50,6 +50,8 @@ public:
     QImage renderImage(int rotation) const;
 
     int currentId() const { return currentId_; }
+    /// The file name of the picture shown, or empty when none is.
+    QString shownFileName() const;
     /// The angle the shown picture is turned by, 0, 90, 180 or 270; not yet saved.
     int rotation() const { return rotation_; }
     ImageItem* currentItem() const { return currentItem_; }
@@ -73,6 +75,8 @@ signals:
     void sig_endOrBegin(QString msg);
     void sig_saveUpdate();
     void sig_showQuit(bool showQuit, bool showCtrl);
+    /// Another picture (or none) is shown: what shownFileName() says changed.
+    void sig_shownFileChanged();
 
 public slots:
     void slot_zoom(bool amplification);
@@ -95,6 +99,8 @@ public slots:
     void slot_isFullScreen(bool isFull);
     void slot_leftPro();
     void slot_rightNext();
+    /// Shows the first (or last) picture of the table, or of the folder when only one is open.
+    void slot_firstOrLast(bool last);
     void slot_moveImage(double scaling_x, double scaling_y);
     void slot_share();
     void slot_scaling(bool isScaling, QString scaling);
@@ -142,9 +148,11 @@ private:
     /// Shows the file again when another program changed it and no turn of it is unsaved.
     void reloadIfChanged();
     void placeShown(bool fit, bool keepFitMode);
+    void refitToView();
     void resetRotation();
     void walk(bool next);
     void walkFolder(bool next);
+    void showFromFolder(const QString& path);
     void walkTable(bool next);
     /// Why the shown picture cannot be saved or shared, or empty when it can.
     QString refusal(const QString& unreadable, const QString& animated) const;
