@@ -11,6 +11,7 @@
 #include "bridge/FrameModule.h"
 #include "bridge/Identity.h"
 #include "app/Resources.h"
+#include "app/SessionPlatform.h"
 #include "forms/MainWindow.h"
 #include "bridge/BridgeLog.h"
 #include "tessel/bridge.h"
@@ -79,6 +80,7 @@ int qMain(int argc, char** argv)
     if (maintenance != viewer::Maintenance::None && !hasDisplay()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    viewer::chooseSessionPlatform();
 
     // Nothing in the viewer draws with OpenGL; without this, the first window loads the GL
     // driver, which costs more start-up time than anything else before the first paint.

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace viewer {
+
+/// The Qt platform the viewer asks for, from the person's choice (QT_QPA_PLATFORM), the kind
+/// of desktop session (XDG_SESSION_TYPE) and the compositor's socket (WAYLAND_DISPLAY): in a
+/// Wayland session the native client ("wayland", with X11 through the compositor's X server
+/// as the fallback); empty when the person chose a platform or the session is not Wayland,
+/// which leaves Qt's own choice.
+QByteArray sessionPlatform(const QByteArray& chosen, const QByteArray& sessionType, const QByteArray& waylandDisplay);
+
+/// Applies sessionPlatform to this process's environment. Must run before the application
+/// object is made: Qt reads the platform once, while constructing it.
+void chooseSessionPlatform();
+
+}  // namespace viewer
