@@ -119,8 +119,10 @@ class Viewer:
         return found
 
     def centre(self):
-        x, y, width, height = self.box() or (0, 0, WIDTH, HEIGHT)
-        return self.session.pixel(x + width // 2, y + height // 2)
+        shot = self.shot("centre.png")
+        box = self.session.box(shot)
+        x, y, width, height = box if box and box[2] > 300 else (0, 0, WIDTH, HEIGHT)
+        return self.session.pixel(x + width // 2, y + height // 2, shot)
 
     def wait_for_centre(self, colour):
         return wait_until(lambda: near(self.centre(), colour) or not self.alive(), WAIT_SECONDS) and \

@@ -20,13 +20,20 @@ QByteArray sessionPlatform(const QByteArray& chosen, const QByteArray& sessionTy
     return kWaylandFirst;
 }
 
-void chooseSessionPlatform()
+bool chooseSessionPlatform()
 {
     const QByteArray platform = sessionPlatform(qgetenv(kPlatformVariable), qgetenv("XDG_SESSION_TYPE"),
                                                 qgetenv("WAYLAND_DISPLAY"));
-    if (!platform.isEmpty()) {
-        qputenv(kPlatformVariable, platform);
+    if (platform.isEmpty()) {
+        return false;
     }
+    qputenv(kPlatformVariable, platform);
+    return true;
+}
+
+void forgetSessionPlatform()
+{
+    qunsetenv(kPlatformVariable);
 }
 
 }  // namespace viewer

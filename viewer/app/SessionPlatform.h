@@ -11,8 +11,13 @@ namespace viewer {
 /// which leaves Qt's own choice.
 QByteArray sessionPlatform(const QByteArray& chosen, const QByteArray& sessionType, const QByteArray& waylandDisplay);
 
-/// Applies sessionPlatform to this process's environment. Must run before the application
-/// object is made: Qt reads the platform once, while constructing it.
-void chooseSessionPlatform();
+/// Applies sessionPlatform to this process's environment; true when it set the platform.
+/// Must run before the application object is made: Qt reads the platform once, while
+/// constructing it.
+bool chooseSessionPlatform();
+
+/// Takes the chosen platform out of the environment again once the application object is
+/// made, so the programs the viewer starts see the person's own environment.
+void forgetSessionPlatform();
 
 }  // namespace viewer
