@@ -44,6 +44,14 @@ class WestonSession:
         self.env = None
 
     def start(self):
+        try:
+            self._start()
+        except Exception:
+            # A test class whose set-up fails is never torn down.
+            self.stop()
+            raise
+
+    def _start(self):
         self.x.start()
         self.runtime = tempfile.mkdtemp(prefix="pictavo-weston-")
         os.chmod(self.runtime, 0o700)
@@ -87,7 +95,8 @@ class WestonSession:
     def stop(self):
         stop(self.weston)
         self.x.stop()
-        shutil.rmtree(self.runtime, ignore_errors=True)
+        if self.runtime:
+            shutil.rmtree(self.runtime, ignore_errors=True)
 
     def weston_log(self):
         with open(self.log_path, errors="replace") as log:
