@@ -10,8 +10,6 @@
 #include <QString>
 
 class AboutUsDialog;
-class QTimer;
-class QWindow;
 class CenterForm;
 class FloorForm;
 class HelpForm;
@@ -19,6 +17,8 @@ class ListForm;
 class QuitForm;
 class SettingForm;
 class WeChatForm;
+class QTimer;
+class QWindow;
 
 namespace bg {
 class Value;
