@@ -27,6 +27,8 @@ from weston_session import CORNER, WestonSession, changed_box, wait_until  # noq
 BIN_DIR = None
 WIDTH, HEIGHT = 1400, 900
 START_SECONDS = 20
+# Below this row nothing of the maximised main window is a title bar.
+MAIN_CAPTION_BOTTOM = 60
 WAIT_SECONDS = 10
 DOUBLE_CLICK_SECONDS = 0.5
 RED = (255, 0, 0)
@@ -289,8 +291,12 @@ class WaylandViewer(unittest.TestCase):
                 self.session.key(key)
                 over = wait_until(lambda: window_over(before), WAIT_SECONDS)
                 self.assertIsNotNone(over, "the %s shows over the window" % name)
-                if key == "F10":
-                    self.keep(viewer, viewer.shot("dialog.png"), "wayland-settings-over-window.png")
+                shown = viewer.shot("dialog.png")
+                self.keep(viewer, shown, "wayland-%s-over-window.png" % name.replace(" ", "-"))
+                # Framed by the frame module like the main window (its caption's colour), not by
+                # Qt's own decoration with its minimise and maximise buttons.
+                caption = self.session.pixel(WIDTH // 4, 4, shown)
+                self.assertGreater(caption_pixels(shown, over, caption), 100 * 20, "the %s's title bar" % name)
                 middle = (over[0] + over[2] // 2, over[1] + over[3] // 2)
                 underneath = self.session.pixel(*middle, before)
                 # Shown, so the compositor gave it the keyboard: Escape closes it.
@@ -301,6 +307,20 @@ class WaylandViewer(unittest.TestCase):
                 self.session.key("Right")
                 self.assertTrue(viewer.wait_for_centre(colour_after), "keys reach the window after the %s" % name)
         self.assert_clean(viewer)
+
+def caption_pixels(shot, box, colour):
+    """How many pixels of `box` in `shot`, below the main window's own caption, have the colour
+    of the frame module's title bars."""
+    x, y, width, height = box
+    top = max(y, MAIN_CAPTION_BOTTOM)
+    if y + height <= top:
+        return 0
+    out = subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (width, y + height - top, x, top), "+repage",
+                          "-fill", "black", "+opaque", "rgb(%d,%d,%d)" % colour, "-fill", "white",
+                          "-opaque", "rgb(%d,%d,%d)" % colour, "-format", "%[fx:mean*w*h]", "info:"],
+                         stdout=subprocess.PIPE, timeout=30, check=True).stdout
+    return float(out.decode() or 0)
+
 
 if __name__ == "__main__":
     BIN_DIR = os.path.abspath(sys.argv.pop(1))

@@ -8,6 +8,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "frame", "x11"))
 from xsession import XSession, stop, wait_until  # noqa: E402
@@ -17,6 +18,8 @@ SOCKET = "wayland-pictavo"
 # The pointer waits in the output's bottom-right corner, where weston draws its cursor almost
 # wholly outside the output; the pictures the tests measure leave that corner out.
 CORNER = 32
+# The pause between the steps of a drag.
+DRAG_STEP_SECONDS = 0.05
 
 WESTON_INI = """[core]
 idle-time=0
@@ -119,8 +122,13 @@ class WestonSession:
         self.x.move_pointer(*start)
         self.x.xdotool("mousedown", 1)
         for i in range(1, steps + 1):
+            # At a hand's pace: the compositor's move or resize starts only once the client has
+            # seen the press and the first motion and asked for it; motion sent before that
+            # is not the window's.
+            time.sleep(DRAG_STEP_SECONDS)
             self.x.xdotool("mousemove", start[0] + (end[0] - start[0]) * i // steps,
                            start[1] + (end[1] - start[1]) * i // steps)
+        time.sleep(DRAG_STEP_SECONDS)
         self.x.xdotool("mouseup", 1)
 
     # ---- what weston shows

@@ -1,8 +1,10 @@
 #include "skin/MessageBoxes.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "bridge/WindowFrame.h"
 #include "skin/SkinMgr.h"
 
 namespace viewer {
@@ -48,6 +50,11 @@ void styleMessageBox(QWidget* widget, Sign sign)
     box->setTextFormat(Qt::PlainText);
     const int side = SkinMgr::scaled(kSignSize);
     box->setIconPixmap(SkinMgr::svgPixmap(signPath(sign), QSize(side, side), box->devicePixelRatioF()));
+    // A Wayland compositor draws no frame; Qt's own would offer minimise and maximise on a
+    // question. The frame module's title bar, as on the other windows, has only the close.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        requestChildFrame(box);
+    }
 }
 
 std::unique_ptr<QMessageBox> questionBox(QWidget* over, const QString& question, const QString& yes)
