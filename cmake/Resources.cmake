@@ -11,6 +11,9 @@
 #   <svg, relative to the manifest>  <path as listed in the .qrc>  [WxH] [#from=#to ...]
 # Without a size the SVG's own size is used; an output ending in .ico is written as an icon.
 # Each #from=#to draws the SVG with one colour swapped (a button's hover or pressed state).
+# Every drawn .png also gets a twice-as-large <name>@2x.png beside it, listed in the compiled
+# resources next to its original: Qt picks it on screens of two device pixels per pixel, and
+# a sheet scaled to a high DPI names it instead of stretching the small one.
 #
 # GENERATED names .qrc paths that a custom command of the calling folder writes into the
 # staging folder (pictavo_resource_stage gives it), for art that is not drawn from an SVG.
@@ -26,6 +29,7 @@ function(pictavo_add_resources target)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${qrc})
 
   set(rendered ${R_GENERATED})
+  set(doubled "")
   set(staged "")
   foreach(path IN LISTS R_GENERATED)
     list(APPEND staged ${stage}/${path})
@@ -51,13 +55,20 @@ function(pictavo_add_resources target)
       if(count GREATER 2)
         list(SUBLIST parts 2 -1 options)
       endif()
-      add_custom_command(OUTPUT ${stage}/${out}
+      set(outputs ${stage}/${out})
+      if(out MATCHES "\\.png$")
+        string(REGEX REPLACE "\\.png$" "@2x.png" out2x ${out})
+        list(APPEND outputs ${stage}/${out2x})
+        list(APPEND options --with-2x)
+        list(APPEND doubled ${out})
+      endif()
+      add_custom_command(OUTPUT ${outputs}
         COMMAND pictavo_svgrender ${art_dir}/${svg} ${stage}/${out} ${options}
         DEPENDS pictavo_svgrender ${art_dir}/${svg}
         COMMENT "Drawing ${out}"
         VERBATIM)
       list(APPEND rendered ${out})
-      list(APPEND staged ${stage}/${out})
+      list(APPEND staged ${outputs})
     endforeach()
   endif()
 
@@ -80,12 +91,15 @@ function(pictavo_add_resources target)
     endif()
   endforeach()
 
+  # The compiled list is the hand-written one with each drawn picture's @2x twin added.
+  foreach(path IN LISTS doubled)
+    string(REGEX REPLACE "\\.png$" "@2x.png" path2x ${path})
+    string(REPLACE "<file>${path}</file>" "<file>${path}</file><file>${path2x}</file>"
+           qrc_text "${qrc_text}")
+  endforeach()
   get_filename_component(qrc_name ${qrc} NAME)
   set(cpp ${CMAKE_CURRENT_BINARY_DIR}/qrc_${R_NAME}.cpp)
-  add_custom_command(OUTPUT ${stage}/${qrc_name}
-    COMMAND ${CMAKE_COMMAND} -E copy ${qrc} ${stage}/${qrc_name}
-    DEPENDS ${qrc}
-    VERBATIM)
+  file(GENERATE OUTPUT ${stage}/${qrc_name} CONTENT "${qrc_text}")
   add_custom_command(OUTPUT ${cpp}
     COMMAND Qt5::rcc --name ${R_NAME} --output ${cpp} ${stage}/${qrc_name}
     DEPENDS ${stage}/${qrc_name} ${staged}

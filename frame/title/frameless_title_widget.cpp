@@ -2,13 +2,16 @@
 
 #include <QAction>
 #include <QFile>
+#include <QImage>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include "module/bridge_access.h"
 #include "module/vellum_log.h"
+#include "skin/skin_mgr.h"
 #include "tessel/utils.h"
 #include "title/title_menu.h"
 #include "title/title_style.h"
@@ -19,7 +22,11 @@ namespace {
 constexpr int kBarHeight = 44;
 constexpr const char* kUnknownHeader = "[未知]";
 constexpr const char* kSheetPath = ":/title/title_black.css";
-constexpr const char* kLogoHtml = "<html><body><p><img src=\"%1\"/></p></body></html>";
+constexpr const char* kLogoHtml =
+    "<html><body><p><img src=\"%1\" width=\"%2\" height=\"%3\"/></p></body></html>";
+// From this DPI scale on, the sheet and the logo take the @2x pictures, which stay sharp
+// scaled down a little where the small ones would be stretched.
+constexpr double kDoubleArtScale = 1.25;
 constexpr const char* kUserNameStyle = "color:%1;font-size:%2pt; font-family:\"Microsoft YaHei\";";
 constexpr const char* kHighlightedNameColor = "#FFDD27";
 constexpr const char* kPlainNameColor = "#FFFFFF";
@@ -30,6 +37,47 @@ constexpr int kMenuGap = 2;
 // The colour every bar without its own paints in; the last main window's style sets it.
 // A plain value, so nothing of it runs at process exit.
 QRgb sharedColor = qRgb(0x14, 0x14, 0x16);
+
+// A 96-DPI length on this screen: the bar keeps its size at any DPI, as its text does.
+int scaled(int length)
+{
+    return int(length * SkinMgr::scale());
+}
+
+// The @2x twin of the picture at `path` where the screen's scale asks for it and there is one.
+QString sharpest(const QString& path)
+{
+    if (SkinMgr::scale() < kDoubleArtScale || !path.endsWith(QLatin1String(".png"))) {
+        return path;
+    }
+    const QString twin = path.chopped(4) + QStringLiteral("@2x.png");
+    return QFile::exists(twin) ? twin : path;
+}
+
+// `sheet` with each picture it names replaced by the sharpest one for this screen.
+QString withSharpestArt(const QString& sheet)
+{
+    const QRegularExpression picture(QStringLiteral("url\\(\\s*\"?([^\")]+\\.png)\"?\\s*\\)"));
+    QString result;
+    int copiedUpTo = 0;
+    QRegularExpressionMatchIterator it = picture.globalMatch(sheet);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        result += sheet.midRef(copiedUpTo, match.capturedStart() - copiedUpTo);
+        // Quoted: unquoted, the sheet parser stops at the "@".
+        result += QStringLiteral("url(\"%1\")").arg(sharpest(match.captured(1)));
+        copiedUpTo = match.capturedEnd();
+    }
+    result += sheet.midRef(copiedUpTo);
+    return result;
+}
+
+// The logo at the size it has at 96 DPI times the screen's scale.
+QString logoHtml(const QString& path)
+{
+    const QSize size = QImage(path).size() * SkinMgr::scale();
+    return QString::fromLatin1(kLogoHtml).arg(sharpest(path)).arg(size.width()).arg(size.height());
+}
 
 QString applicationVersion()
 {
@@ -79,7 +127,7 @@ void FrameLessTitleWidget::init(const QString& style, bool isMainWindow)
         element->setVisible(isMainWindow);
     styleShowsMin_ = isMainWindow;
     styleShowsMax_ = isMainWindow;
-    setFixedHeight(kBarHeight);
+    setFixedHeight(scaled(kBarHeight));
     if (style.isEmpty())
         return;
 
@@ -93,7 +141,7 @@ void FrameLessTitleWidget::init(const QString& style, bool isMainWindow)
 
     ui->label_logo->setVisible(!parsed.logo.isEmpty());
     if (!parsed.logo.isEmpty())
-        ui->label_logo->setText(QString::fromLatin1(kLogoHtml).arg(parsed.logo));
+        ui->label_logo->setText(logoHtml(parsed.logo));
     ui->label_title->setVisible(!parsed.titleText.isEmpty());
     if (!parsed.titleText.isEmpty())
         ui->label_title->setText(parsed.titleText);
@@ -118,7 +166,7 @@ void FrameLessTitleWidget::init(const QString& style, bool isMainWindow)
     // Only ever hide here: showing a bar that has no parent yet would open it as a window.
     if (!parsed.showTitleBar)
         hide();
-    setFixedHeight(parsed.titleHeight);
+    setFixedHeight(scaled(parsed.titleHeight));
     if (!parsed.titleColor.isEmpty()) {
         if (isMainWindow)
             sharedColor = QColor(parsed.titleColor).rgba();
@@ -142,9 +190,11 @@ void FrameLessTitleWidget::setStyleUI()
         box.exec();
         return;
     }
-    setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    // Lengths scaled like every sheet, so the buttons keep their size next to the caption.
+    setStyleSheet(withSharpestArt(SkinMgr::dealLine(QString::fromUtf8(sheet.readAll()), SkinMgr::scale())));
 }
 
+// `height` is a height on this screen already (the frame helper passes the bar's own).
 void FrameLessTitleWidget::setTitleHeight(int height)
 {
     setFixedHeight(height);

@@ -165,14 +165,14 @@ TEST_F(CenterTest, RemovingTheLastPictureShowsTheEmptyPage)
         viewer_test::MessageBoxCatcher declined("取消");
         center_.slot_delete();
         EXPECT_EQ(declined.title(), "提示");
-        EXPECT_EQ(declined.text(), "确定删除该图片吗？");
-        EXPECT_EQ(declined.buttons(), (QStringList{"删除", "取消"}));
+        EXPECT_EQ(declined.text(), "确定从列表中移除该图片吗？（不会删除文件）");
+        EXPECT_EQ(declined.buttons(), (QStringList{"移除", "取消"}));
     }
     EXPECT_FALSE(center_.isEmptyPageShown());
     EXPECT_EQ(img::ImgBrowserMgr::instance()->count(), 1);
 
     const QString file = img::ImgBrowserMgr::instance()->records().begin()->second->path();
-    viewer_test::MessageBoxCatcher accepted("删除");
+    viewer_test::MessageBoxCatcher accepted("移除");
     QTest::mouseClick(ctrlButton("pushButton_delete"), Qt::LeftButton);
     EXPECT_EQ(accepted.caught(), 1);
     EXPECT_TRUE(center_.isEmptyPageShown());
@@ -264,7 +264,7 @@ TEST_F(CenterTest, TheOpenDialogOffersTheFormatsFromTheLastFolder)
         viewer_test::FileDialogCatcher dialog(first);
         QTest::mouseClick(overlay("widget_add"), Qt::LeftButton);
         EXPECT_EQ(dialog.caught(), 1);
-        EXPECT_EQ(dialog.caption(), "选择视频");
+        EXPECT_EQ(dialog.caption(), "选择图片");
         EXPECT_EQ(dialog.nameFilters().join(";;").simplified(),
                   "*.PNG *.SVG *.BMP *.JPG *.TIFF *.JFIF *.ICO *.WEBP");
     }
@@ -373,7 +373,7 @@ TEST(ImageCtrlForm, ButtonsReportWhatWasPressed)
     EXPECT_TRUE(fit->isChecked());
     EXPECT_EQ(fit->toolTip(), "恢复原图大小");
     EXPECT_EQ(heard.size(), expected.size());  // setting it reports nothing
-    EXPECT_EQ(bar.findChild<QPushButton*>("pushButton_delete")->toolTip(), "删除图片");
+    EXPECT_EQ(bar.findChild<QPushButton*>("pushButton_delete")->toolTip(), "移除图片");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,19 @@ namespace {
 // The selection follows 100 ms after adding; the wait is long for a loaded machine and ends
 // as soon as the selection comes.
 constexpr int kSelectionWaitMs = 15000;
+
+// What a person reads in the tool tip of `widget`: Qt shows a tip that looks like markup as
+// rich text, any other as it is.
+QString toolTipText(const QWidget* widget)
+{
+    const QString tip = widget->toolTip();
+    if (!Qt::mightBeRichText(tip)) {
+        return tip;
+    }
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+}
 
 class ListTest : public ::testing::Test {
 protected:
@@ -195,7 +209,43 @@ TEST_F(ListTest, TheOnlyRowFollowsItsRecord)
     list_.slot_addImage();
     auto* name = list_.itemForm(0)->findChild<QLabel*>("label_image_name");
     EXPECT_EQ(name->text(), "walked.png");
-    EXPECT_EQ(name->toolTip(), "walked.png");
+    EXPECT_EQ(toolTipText(name), "walked.png");
+}
+
+// File names are only text: markup, entities and picture tags in them are shown as written,
+// and nothing they name is loaded.
+TEST_F(ListTest, NamesShowAsWrittenInRowsAndToolTips)
+{
+    const QStringList names = {
+        "a&lt;b.png",
+        "<b>bold.png",
+        "<font color=red>red.png",
+        "x<img src=\"y.png\" width=900>.png",
+        "<!DOCTYPE html><p>page.png",
+        "a & b  c.png",
+        "tab\there.png",
+    };
+    // The picture a hostile name points at: it must never be read for the row.
+    viewer_test::writePicture(folder_ + "/y.png", QSize(900, 900));
+    QStringList paths;
+    for (const QString& name : names) {
+        paths << viewer_test::writePicture(folder_ + "/" + name, QSize(20, 20));
+    }
+    manager()->addImages(paths);
+    list_.slot_addImage();
+    list_.resize(600, 400);
+    list_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list_));
+    ASSERT_EQ(list_.rowCount(), names.size());
+    for (int row = 0; row < names.size(); ++row) {
+        auto* label = list_.itemForm(row)->findChild<QLabel*>("label_image_name");
+        const std::string name = names[row].toStdString();
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << name;
+        EXPECT_EQ(label->text().toStdString(), name);
+        EXPECT_EQ(toolTipText(label).toStdString(), name);
+        // An <img> read as markup would ask for a label 900 pixels wide.
+        EXPECT_LT(label->sizeHint().width(), 400) << name;
+    }
 }
 
 TEST_F(ListTest, LongNamesAreCutWithTheWholeNameAsToolTip)
@@ -208,7 +258,7 @@ TEST_F(ListTest, LongNamesAreCutWithTheWholeNameAsToolTip)
     auto* name = list_.itemForm(0)->findChild<QLabel*>("label_image_name");
     const QString narrow = name->text();
     EXPECT_TRUE(narrow.endsWith(QChar(0x2026))) << narrow.toStdString();
-    EXPECT_TRUE(name->toolTip().startsWith(longName));
+    EXPECT_EQ(toolTipText(name), longName + "-0.png");
     EXPECT_LE(name->fontMetrics().horizontalAdvance(narrow), name->width());
 
     list_.resize(400, 400);

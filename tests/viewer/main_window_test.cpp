@@ -3,7 +3,9 @@
 #include <functional>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -22,6 +24,7 @@
 #include "ViewTestSupport.h"
 #include "ViewerFixture.h"
 #include "forms/CenterForm.h"
+#include "forms/ImageListItemForm.h"
 #include "forms/KeyActions.h"
 #include "forms/ListForm.h"
 #include "forms/MainWindow.h"
@@ -36,6 +39,9 @@
 #include "tessel/config.h"
 #include "tessel/datas.h"
 #include "skin/SkinMgr.h"
+#include "view/AerialViewForm.h"
+#include "view/GraphicsView.h"
+#include "view/ImageItem.h"
 #include "view/ImageShowForm.h"
 
 namespace {
@@ -170,6 +176,21 @@ TEST(KeyTable, FirstMatchingRowWithExactModifiers)
         {"Up", Qt::Key_Up, none, KeyAction::Previous},
         {"Right", Qt::Key_Right, none, KeyAction::Next},
         {"Down", Qt::Key_Down, ctrl, KeyAction::Next},
+        // The keys people expect besides the configurable ones.
+        {"Ctrl++ (Shift held) zooms in", Qt::Key_Plus, ctrl | shift, KeyAction::ZoomIn},
+        {"Ctrl+Shift+= zooms in", Qt::Key_Equal, ctrl | shift, KeyAction::ZoomIn},
+        {"the keypad's + zooms in", Qt::Key_Plus, Qt::KeypadModifier, KeyAction::ZoomIn},
+        {"Ctrl with the keypad's + too", Qt::Key_Plus, ctrl | Qt::KeypadModifier, KeyAction::ZoomIn},
+        {"the keypad's - zooms out", Qt::Key_Minus, Qt::KeypadModifier, KeyAction::ZoomOut},
+        {"+ alone is nothing", Qt::Key_Plus, shift, KeyAction::None},
+        {"Ctrl+R turns right", Qt::Key_R, ctrl, KeyAction::TurnRight},
+        {"Ctrl+L turns left", Qt::Key_L, ctrl, KeyAction::TurnLeft},
+        {"R alone is nothing", Qt::Key_R, none, KeyAction::None},
+        {"Ctrl+Shift+L is nothing", Qt::Key_L, ctrl | shift, KeyAction::None},
+        {"F11 switches full screen", Qt::Key_F11, none, KeyAction::ToggleFullScreen},
+        {"Home is the first picture", Qt::Key_Home, none, KeyAction::First},
+        {"End is the last", Qt::Key_End, none, KeyAction::Last},
+        {"Ctrl+End is nothing", Qt::Key_End, ctrl, KeyAction::None},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(viewer::keyAction(c.key, c.modifiers, manager), c.action) << c.name;
@@ -190,6 +211,11 @@ TEST(KeyTable, FollowsChangedShortcutsAndTheTableOrder)
     // A shortcut on an arrow wins over walking.
     manager.setShortcut(img::kShortcutFull, Qt::Key_Right);
     EXPECT_EQ(viewer::keyAction(Qt::Key_Right, Qt::NoModifier, manager), KeyAction::FullScreen);
+    // The configurable table wins over the common keys too.
+    manager.setShortcut(img::kShortcutSetting, Qt::Key_Home);
+    EXPECT_EQ(viewer::keyAction(Qt::Key_Home, Qt::NoModifier, manager), KeyAction::Settings);
+    manager.setShortcut(img::kShortcutOpen, Qt::Key_R);
+    EXPECT_EQ(viewer::keyAction(Qt::Key_R, Qt::ControlModifier, manager), KeyAction::OpenLocation);
     viewer_test::resetManager();
 }
 
@@ -236,6 +262,194 @@ TEST_F(MainWindowTest, ArrowsStillWalkAfterAThumbnailWasClicked)
     waitShown(second);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     waitShown(third);
+}
+
+// Opening a web page from the footer in a test: only noted, no browser.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+
+public:
+    UrlCatcher()
+    {
+        QDesktopServices::setUrlHandler("https", this, "open");
+        QDesktopServices::setUrlHandler("http", this, "open");
+    }
+    ~UrlCatcher() override
+    {
+        QDesktopServices::unsetUrlHandler("https");
+        QDesktopServices::unsetUrlHandler("http");
+    }
+    int opened = 0;
+
+public slots:
+    void open(const QUrl&) { ++opened; }
+};
+
+TEST_F(MainWindowTest, ArrowKeysStillWalkAfterAnyButtonWasClicked)
+{
+    open(picture("1.png", Qt::red));
+    open(picture("2.png", Qt::green));
+    open(picture("3.png", Qt::blue));
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    CenterForm* center = window_->centerForm();
+    GraphicsView* view = showForm()->view();
+    UrlCatcher urls;
+    const auto next = [](int id) {
+        const auto& table = img::ImgBrowserMgr::instance()->records();
+        auto at = std::next(table.find(id));
+        return at == table.end() ? table.begin()->first : at->first;
+    };
+    // Each button as a person meets it: what brings it on screen, and the answer to a question
+    // it asks (empty: none asked).
+    const struct {
+        const char* name;
+        std::function<void()> reveal;
+        QString answer;
+    } buttons[] = {
+        {"pushButton_src_size", [&] { center->showCtrl(true); }, {}},
+        {"pushButton_amplification", [&] { center->showCtrl(true); }, {}},
+        {"pushButton_shrink", [&] { center->showCtrl(true); }, {}},
+        {"pushButton_anticlockwise", [&] { center->showCtrl(true); }, {}},
+        {"pushButton_clockwise", [&] { center->showCtrl(true); }, {}},
+        {"pushButton_delete", [&] { center->showCtrl(true); }, "取消"},
+        {"pushButton_save", [&] { center->showCtrl(true); }, "取消"},
+        {"pushButton_pro", [&] { view->pointerMovedTo(QPoint(5, view->height() / 2)); }, {}},
+        {"pushButton_next", [&] { view->pointerMovedTo(QPoint(view->width() - 5, view->height() / 2)); }, {}},
+        {"pushButton_scaling", [&] { center->slot_scaling(false, "100%"); }, {}},
+        {"pushButton_official", [] {}, {}},
+        {"pushButton_version", [] {}, {}},
+        {"pushButton_close", [&] { showForm()->aerialView()->show(); }, {}},
+        {"pushButton_full", [&] { center->showCtrl(true); }, {}},
+        {"pushButton_outFullImage", [&] { center->slot_showQuit(true, false); }, {}},
+    };
+    for (const auto& b : buttons) {
+        auto* button = window_->findChild<QAbstractButton*>(b.name);
+        ASSERT_NE(button, nullptr) << b.name;
+        b.reveal();
+        ASSERT_TRUE(button->isVisible()) << b.name;
+        {
+            view_test::BoxAnswers boxes({b.answer});
+            QTest::mouseClick(button, Qt::LeftButton);
+            EXPECT_EQ(boxes.texts().size(), b.answer.isEmpty() ? 0 : 1) << b.name;
+        }
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(qobject_cast<QAbstractButton*>(focus), nullptr) << b.name << " took the focus";
+        const int expected = next(showForm()->currentId());
+        QTest::keyClick(focus ? focus : window_.get(), Qt::Key_Right);
+        waitShown(expected);
+        EXPECT_EQ(showForm()->currentId(), expected) << "Right after " << b.name;
+    }
+    EXPECT_EQ(urls.opened, 2);
+    EXPECT_FALSE(window_->isFullScreen()) << "the exit button left full screen again";
+}
+
+TEST_F(MainWindowTest, AClickOnAThumbnailsPictureSelectsItsRow)
+{
+    const int first = open(picture("1.png", Qt::red));
+    open(picture("2.png", Qt::green));
+    auto* rows = window_->listForm()->findChild<QListWidget*>("listWidget_image");
+    QWidget* thumbnail = window_->listForm()->itemForm(0)->findChild<QWidget*>("widget_image");
+    ASSERT_TRUE(thumbnail->isVisible());
+    QTest::mouseClick(thumbnail, Qt::LeftButton, Qt::NoModifier, thumbnail->rect().center());
+    waitShown(first);
+    EXPECT_EQ(rows->currentRow(), 0);
+}
+
+TEST_F(MainWindowTest, TheCommonKeysTurnGoToTheEndsAndSwitchFullScreen)
+{
+    const int first = open(picture("1.png", Qt::red));
+    open(picture("2.png", Qt::green));
+    const int last = open(picture("3.png", Qt::blue));
+    QTest::keyClick(window_.get(), Qt::Key_Home);
+    waitShown(first);
+    QTest::keyClick(window_.get(), Qt::Key_End);
+    waitShown(last);
+
+    QTest::keyClick(window_.get(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(showForm()->rotation(), 90);
+    QTest::keyClick(window_.get(), Qt::Key_L, Qt::ControlModifier);
+    QTest::keyClick(window_.get(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(showForm()->rotation(), 270);
+
+    QTest::keyClick(window_.get(), Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(percentage(), "108%");
+    QTest::keyClick(window_.get(), Qt::Key_F11);
+    EXPECT_TRUE(window_->isFullScreen());
+    QTest::keyClick(window_.get(), Qt::Key_F11);
+    EXPECT_FALSE(window_->isFullScreen());
+}
+
+TEST_F(MainWindowTest, HomeAndEndWalkToTheEndsOfTheFolderOfTheOnlyPicture)
+{
+    for (const char* name : {"a.png", "b.png", "d.png"}) {
+        picture(name);
+    }
+    const int id = open(picture("c.png"));
+    const auto shownPath = [id] { return img::ImgBrowserMgr::instance()->record(id)->path(); };
+    QTest::keyClick(window_.get(), Qt::Key_End);
+    EXPECT_EQ(shownPath(), folder_ + "/d.png");
+    EXPECT_EQ(window_->windowTitle(), "d.png — Pictavo");
+    QTest::keyClick(window_.get(), Qt::Key_Home);
+    EXPECT_EQ(shownPath(), folder_ + "/a.png");
+}
+
+// The fitted view stays chosen for the next start, and a fitted picture follows the view's
+// size; at original size or zoomed it stays as it is.
+TEST_F(MainWindowTest, TheFittedViewIsKeptForTheNextStartAndFollowsTheViewsSize)
+{
+    const QSizeF photo(1600, 1200);
+    const QString path = viewer_test::writePicture(folder_ + "/big.png", photo.toSize());
+    open(path);
+    ImageItem* item = showForm()->currentItem();
+    EXPECT_FALSE(item->fitMode()) << "a first start shows the original size";
+    QTest::mouseClick(window_->centerForm()->findChild<QPushButton*>("pushButton_src_size"), Qt::LeftButton);
+    EXPECT_TRUE(item->fitMode());
+    EXPECT_STREQ(CD->config->get("fitted_view", ""), "1");
+
+    // The next start: another window on the same settings.
+    window_ = std::make_unique<MainWindow>();
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    open(path);
+    item = showForm()->currentItem();
+    EXPECT_TRUE(item->fitMode());
+
+    const auto fits = [&] {
+        const QSize form = showForm()->size();
+        const double expected = std::min(form.width() / photo.width(), form.height() / photo.height());
+        return std::abs(item->scale() - expected) < 1e-6;
+    };
+    // Runs `change` and waits until the picture page has taken its new size.
+    const auto pageResizedBy = [&](const std::function<void()>& change) {
+        const QSize before = showForm()->size();
+        change();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(showForm()->size() != before, kWaitMs); }();
+        return showForm()->size() != before;
+    };
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"a smaller window", [&] { window_->resize(700, 560); }},
+        {"maximised", [&] { window_->showMaximized(); }},
+        {"full screen", [&] { window_->slot_full(); }},
+        {"back from full screen", [&] { window_->slot_full(); }},
+        {"back to normal", [&] { window_->showNormal(); }},
+    };
+    for (const auto& change : changes) {
+        ASSERT_TRUE(pageResizedBy(change.second)) << change.first;
+        EXPECT_TRUE(fits()) << change.first;
+    }
+
+    // Zoomed, the picture stays as the person zoomed it.
+    showForm()->slot_zoom(true);
+    const double zoomed = item->scale();
+    ASSERT_TRUE(pageResizedBy([&] { window_->resize(760, 600); }));
+    EXPECT_EQ(item->scale(), zoomed);
+    EXPECT_EQ(percentage(), "108%");
+    // At original size too.
+    showForm()->slot_srcSize(false);
+    EXPECT_EQ(item->scale(), 1.0);
+    ASSERT_TRUE(pageResizedBy([&] { window_->resize(700, 560); }));
+    EXPECT_EQ(item->scale(), 1.0);
 }
 
 TEST_F(MainWindowTest, ThePointerEnteringTheWindowShowsTheControlBar)
@@ -554,3 +768,5 @@ TEST_F(MainWindowTest, AFailedSaveKeepsTheWindowOpen)
 }
 
 }  // namespace
+
+#include "main_window_test.moc"

@@ -39,6 +39,7 @@ TEST(ImgBrowserMgr, FreshStoreGivesDefaultsAndRecordsOnlyTheAerialView)
     EXPECT_TRUE(manager.wheelIsZoom());
     EXPECT_FALSE(manager.isLongImage());
     EXPECT_TRUE(manager.aerialView());
+    EXPECT_FALSE(manager.fittedView()) << "a first start shows pictures at original size";
     EXPECT_EQ(manager.formatList(),
               QStringList({"*.PNG", "*.SVG", "*.BMP", "*.JPG", "*.TIFF", "*.JFIF", "*.ICO",
                            "*.WEBP"}));
@@ -57,6 +58,7 @@ TEST(ImgBrowserMgr, SettingsSurviveARestartWithTheFormatListEncrypted)
         ImgBrowserMgr manager(file.store(), CD->crypt);
         manager.setViewSettings(false, true, {"*.BMP", "*.ICO"});
         manager.setAerialView(false);
+        manager.setFittedView(true);
         manager.setShortcut(img::kShortcutSave, Qt::Key_O);
         // A zero key is not written, so the key stored before comes back.
         manager.setShortcut(img::kShortcutOpen, Qt::Key_K);
@@ -70,6 +72,7 @@ TEST(ImgBrowserMgr, SettingsSurviveARestartWithTheFormatListEncrypted)
     EXPECT_FALSE(restarted.wheelIsZoom());
     EXPECT_TRUE(restarted.isLongImage());
     EXPECT_FALSE(restarted.aerialView());
+    EXPECT_TRUE(restarted.fittedView());
     EXPECT_EQ(restarted.formatList(), QStringList({"*.BMP", "*.ICO"}));
     EXPECT_EQ(restarted.shortcut(img::kShortcutSave), Qt::Key_O);
     EXPECT_EQ(restarted.shortcut(img::kShortcutOpen), Qt::Key_K);

@@ -1,5 +1,8 @@
 // The theme: sheet table, loading and DPI scaling of lengths.
+#include <QDirIterator>
 #include <QFile>
+#include <QImage>
+#include <QRegularExpression>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -28,6 +31,46 @@ TEST(SkinMgr, ScalesWholeLengthsOnly)
     for (const auto& c : cases) {
         EXPECT_EQ(SkinMgr::scaleLengths(c.sheet, c.ratio), QString(c.expected)) << c.sheet;
     }
+}
+
+TEST(SkinMgr, ScaledSheetsNameTheDoubledPictures)
+{
+    const struct {
+        const char* sheet;
+        const char* expected;
+    } cases[] = {
+        {"image: url(:/themes/brown/center/save.png);",
+         "image: url(\":/themes/brown/center/save@2x.png\");"},
+        {"image: url( \":/themes/brown/setting/check.png\" );",
+         "image: url(\":/themes/brown/setting/check@2x.png\");"},
+        {"image: url(:/themes/brown/none.png);", "image: url(:/themes/brown/none.png);"},
+        {"a { image: url(:/themes/brown/center/add.png); } b { width: 3px; }",
+         "a { image: url(\":/themes/brown/center/add@2x.png\"); } b { width: 3px; }"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SkinMgr::doubleArt(c.sheet).toStdString(), std::string(c.expected)) << c.sheet;
+    }
+}
+
+// The build draws every picture of the theme a second time at twice its size (the QR code
+// with modules twice as large).
+TEST(SkinMgr, EveryDrawnPictureHasATwinTwiceItsSize)
+{
+    int twins = 0;
+    QDirIterator pictures(":/themes/brown", {"*.png"}, QDir::Files, QDirIterator::Subdirectories);
+    while (pictures.hasNext()) {
+        const QString path = pictures.next();
+        if (path.endsWith("@2x.png")) {
+            continue;
+        }
+        QString twin = path;
+        twin.replace(QRegularExpression("\\.png$"), "@2x.png");
+        const QImage small(path);
+        const QImage large(twin);
+        EXPECT_EQ(large.size(), small.size() * 2) << path.toStdString();
+        ++twins;
+    }
+    EXPECT_GT(twins, 40);
 }
 
 TEST(SkinMgr, EverySheetOfTheTableLoads)

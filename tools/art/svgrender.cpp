@@ -1,6 +1,8 @@
 // Renders one SVG into a PNG or ICO picture:
-//   pictavo_svgrender <in.svg> <out> [WxH] [#from=#to ...]
-// Without a size the SVG's own size is used. Each #from=#to swaps one colour of the source
+//   pictavo_svgrender <in.svg> <out> [WxH] [#from=#to ...] [--with-2x]
+// Without a size the SVG's own size is used. --with-2x also writes <out>@2x.png at twice the
+// size, which Qt picks on screens of two device pixels per pixel (and the viewer's sheets at
+// twice the DPI). Each #from=#to swaps one colour of the source
 // (hover and pressed states are the same drawing in another colour). Used by the build to turn the art's editable
 // sources into the resource pictures, so each picture has exactly one source.
 #include <QDir>
@@ -60,6 +62,16 @@ int fail(const QString& message)
     return 1;
 }
 
+bool write(const QImage& image, const QString& path)
+{
+    QImageWriter writer(path, QFileInfo(path).suffix().toLower().toLatin1());
+    if (!writer.write(image)) {
+        fail("cannot write " + path + ": " + writer.errorString());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -68,8 +80,9 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments();
+    const bool withDouble = args.removeAll(QStringLiteral("--with-2x")) > 0;
     if (args.size() < 3) {
-        return fail("usage: pictavo_svgrender <in.svg> <out.png|out.ico> [WxH] [#from=#to ...]");
+        return fail("usage: pictavo_svgrender <in.svg> <out.png|out.ico> [WxH] [#from=#to ...] [--with-2x]");
     }
     QFile source(args[1]);
     if (!source.open(QIODevice::ReadOnly)) {
@@ -95,9 +108,14 @@ int main(int argc, char** argv)
     }
     const QFileInfo out(args[2]);
     QDir().mkpath(out.absolutePath());
-    QImageWriter writer(out.absoluteFilePath(), out.suffix().toLower().toLatin1());
-    if (!writer.write(render(svg, size))) {
-        return fail("cannot write " + args[2] + ": " + writer.errorString());
+    if (!write(render(svg, size), out.absoluteFilePath())) {
+        return 1;
+    }
+    if (withDouble) {
+        const QString twice = out.absolutePath() + '/' + out.completeBaseName() + "@2x." + out.suffix();
+        if (!write(render(svg, size * 2), twice)) {
+            return 1;
+        }
     }
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "app/Resources.h"
 #include "forms/MainWindow.h"
 #include "bridge/BridgeLog.h"
+#include "skin/SkinMgr.h"
 #include "tessel/bridge.h"
 #include "picture/PictureShelf.h"
 
@@ -85,6 +86,7 @@ int qMain(int argc, char** argv)
     QApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     // Docks, task bars and Wayland's app id tie the window to its desktop entry by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("pictavo"));
+    SkinMgr::prepareApplication();
     int result = 0;
     {
         QApplication app(argc, argv);

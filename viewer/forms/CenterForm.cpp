@@ -4,7 +4,6 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 
@@ -12,6 +11,7 @@
 #include "model/ImgBrowserMgr.h"
 #include "tessel/bridge.h"
 #include "tessel/config.h"
+#include "skin/MessageBoxes.h"
 #include "skin/SkinMgr.h"
 #include "ui_CenterForm.h"
 #include "view/ImageShowForm.h"
@@ -30,7 +30,7 @@ constexpr int kTickMs = 1000;
 // Overlays hide on the third tick: about three seconds without interaction.
 constexpr int kHideTick = 3;
 constexpr int kNoticeMs = 1500;
-// Gaps below the percentage button and above the window's bottom edge.
+// Gaps below the percentage button and above the window's bottom edge, at 96 DPI.
 constexpr int kScalingGap = 30;
 constexpr int kCtrlTopFromBottom = 70;
 
@@ -60,16 +60,11 @@ void rememberLastPath(const QString& path)
     }
 }
 
-bool askDelete(QWidget* parent)
+// The picture only leaves the view; the question says so, since "delete" would scare.
+bool askRemove(QWidget* over)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), QStringLiteral("确定删除该图片吗？"),
-                    QMessageBox::NoButton, parent);
-    QPushButton* remove = box.addButton(QStringLiteral("删除"), QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    box.setDefaultButton(remove);
-    box.setEscapeButton(cancel);
-    box.exec();
-    return box.clickedButton() == remove;
+    return viewer::askUser(over, QStringLiteral("确定从列表中移除该图片吗？（不会删除文件）"),
+                           QStringLiteral("移除"));
 }
 
 }  // namespace
@@ -85,6 +80,8 @@ CenterForm::CenterForm(QWidget* parent) : QWidget(parent), ui(new Ui::CenterForm
     SkinMgr::applyStyle(SkinMgr::kCenter, this);
     setAcceptDrops(true);
     ui->stackedWidget->setCurrentWidget(ui->page_empty);
+    // Pictures open the way the person last chose, fitted or at original size.
+    ctrl_->setFitChecked(img::ImgBrowserMgr::instance()->fittedView());
     ui->widget_add->installEventFilter(this);
     scaling_->installEventFilter(this);
     outFull_->installEventFilter(this);
@@ -128,11 +125,13 @@ void CenterForm::createOverlays()
     share_ = new QLabel(QStringLiteral("已复制到粘贴板"), this);
     share_->setObjectName(QStringLiteral("label_share"));
     share_->setAlignment(Qt::AlignCenter);
+    share_->setTextFormat(Qt::PlainText);
     share_->hide();
 
     warning_ = new QLabel(this);
     warning_->setObjectName(QStringLiteral("label_wraing"));
     warning_->setAlignment(Qt::AlignCenter);
+    warning_->setTextFormat(Qt::PlainText);
     warning_->hide();
 
     connect(scaling_, &QPushButton::clicked, this, &CenterForm::slot_recoverSrc);
@@ -154,6 +153,7 @@ void CenterForm::connectCtrl()
     connect(ctrl_, &ImageCtrlForm::sig_zoom, showForm_, &ImageShowForm::slot_zoom);
     connect(ctrl_, &ImageCtrlForm::sig_rotate, showForm_, &ImageShowForm::slot_rotate);
     connect(ctrl_, &ImageCtrlForm::sig_srcSize, showForm_, &ImageShowForm::slot_srcSize);
+    connect(ctrl_, &ImageCtrlForm::sig_srcSize, this, &CenterForm::rememberFit);
     connect(ctrl_, &ImageCtrlForm::sig_full, this, &CenterForm::sig_full);
     connect(ctrl_, &ImageCtrlForm::sig_delete, this, qOverload<>(&CenterForm::slot_delete));
     connect(ctrl_, &ImageCtrlForm::sig_save, this, qOverload<>(&CenterForm::slot_save));
@@ -210,7 +210,7 @@ void CenterForm::showAhead(int orderNum)
 
 void CenterForm::slot_addImage()
 {
-    const QStringList chosen = QFileDialog::getOpenFileNames(this, tr("选择视频"), lastPath(), openFilter());
+    const QStringList chosen = QFileDialog::getOpenFileNames(this, tr("选择图片"), lastPath(), openFilter());
     if (chosen.isEmpty()) {
         return;
     }
@@ -252,7 +252,7 @@ void CenterForm::dropEvent(QDropEvent* event)
 void CenterForm::slot_delete()
 {
     // The empty page has no picture to remove, so there is nothing to ask about.
-    if (isEmptyPageShown() || !askDelete(this)) {
+    if (isEmptyPageShown() || !askRemove(this)) {
         return;
     }
     scaling_->setText(QString::fromLatin1(kFullPercent));
@@ -299,6 +299,16 @@ void CenterForm::slot_src()
     showForm_->slot_src();
 }
 
+void CenterForm::turn(bool left)
+{
+    showForm_->slot_rotate(left);
+}
+
+void CenterForm::showEnd(bool last)
+{
+    showForm_->slot_firstOrLast(last);
+}
+
 void CenterForm::slot_proOrNext(bool next)
 {
     if (next) {
@@ -332,7 +342,13 @@ void CenterForm::slot_scaling(bool isScaling, QString scaling)
     showScaling();
     if (isScaling) {
         ctrl_->setFitChecked(true);
+        rememberFit(true);
     }
+}
+
+void CenterForm::rememberFit(bool fitted)
+{
+    img::ImgBrowserMgr::instance()->setFittedView(fitted);
 }
 
 void CenterForm::slot_recoverSrc()
@@ -457,7 +473,7 @@ void CenterForm::placeScaling()
     const QSize button = scaling_->sizeHint().expandedTo(scaling_->minimumSize());
     scaling_->resize(button);
     scaling_->move((width() - button.width()) / 2,
-                   height() - button.height() - ctrl_->height() - kScalingGap);
+                   height() - button.height() - ctrl_->height() - SkinMgr::scaled(kScalingGap));
 }
 
 void CenterForm::placeOutFull()
@@ -471,7 +487,7 @@ void CenterForm::placeCtrl()
 {
     ctrl_->ensurePolished();
     ctrl_->resize(ctrl_->sizeHint());
-    ctrl_->move((width() - ctrl_->width()) / 2, height() - kCtrlTopFromBottom);
+    ctrl_->move((width() - ctrl_->width()) / 2, height() - SkinMgr::scaled(kCtrlTopFromBottom));
 }
 
 void CenterForm::placeInMiddle(QWidget* overlay)

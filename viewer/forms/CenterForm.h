@@ -34,6 +34,11 @@ public:
     ImageCtrlForm* ctrlForm() const { return ctrl_; }
     bool isEmptyPageShown() const;
 
+    /// Turns the shown picture a quarter, to the left or to the right.
+    void turn(bool left);
+    /// Shows the first picture, or the last: of those open, or of the folder when only one is.
+    void showEnd(bool last);
+
 signals:
     void sig_addImage();
     void sig_setCurrent(int orderNum, int first);
@@ -83,6 +88,7 @@ private:
     void placeInMiddle(QWidget* overlay);
     void showNotice(QLabel* label, QTimer& hider);
 
+    void rememberFit(bool fitted);
     void scalingTick();
     void ctrlTick();
 

@@ -3,13 +3,14 @@
 #include <QFile>
 #include <QMessageBox>
 
+#include "skin/SkinMgr.h"
 #include "ui_ImageCtrlForm.h"
 
 namespace {
 
 const char* const kSheetPath = ":/themes/ctrl.css";
 
-// The bar's sheet as written: its sizes are the art's own pixels, never DPI-scaled.
+// The bar's sheet, scaled like every sheet: the bar keeps its size on the screen at any DPI.
 QString readSheet()
 {
     const QString path = QObject::tr(kSheetPath);
@@ -19,7 +20,7 @@ QString readSheet()
                                  QStringLiteral("确定"));
         return QString();
     }
-    return QString::fromUtf8(file.readAll());
+    return SkinMgr::scaleSheet(QString::fromUtf8(file.readAll()));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 
+#include "forms/PlainText.h"
 #include "model/ImgBrowserMgr.h"
 #include "skin/SkinMgr.h"
 #include "ui_ImageListItemForm.h"
@@ -13,7 +14,7 @@ const char* const kHighlightedLook =
     "QWidget#widget_item {background-color:#1D93FF;}QLabel#label_image_name {color:#ffffff;}";
 const char* const kNormalLook =
     "QWidget#widget_item {background-color:transparent;}QLabel#label_image_name {color:#666666;}";
-// Room the name leaves at the row's sides.
+// Room the name leaves at the row's sides, at 96 DPI.
 constexpr int kNameMargin = 50;
 
 }  // namespace
@@ -65,8 +66,8 @@ void ImageListItemForm::elideName()
     // Measured with the label's own font, so the cut text always fits what is drawn.
     ui->label_image_name->ensurePolished();
     const QFontMetrics metrics(ui->label_image_name->font());
-    ui->label_image_name->setText(metrics.elidedText(name_, Qt::ElideRight, width() - kNameMargin));
-    ui->label_image_name->setToolTip(name_);
+    ui->label_image_name->setText(metrics.elidedText(name_, Qt::ElideRight, width() - SkinMgr::scaled(kNameMargin)));
+    ui->label_image_name->setToolTip(viewer::plainToolTip(name_));
 }
 
 void ImageListItemForm::showHighlight(bool highlight)

@@ -32,6 +32,43 @@ const struct {
     {img::kShortcutFull, KeyAction::FullScreen},
 };
 
+// The common keys, tried after the configurable ones.
+KeyAction commonKeyAction(int key, Qt::KeyboardModifiers modifiers)
+{
+    const bool keypad = modifiers.testFlag(Qt::KeypadModifier);
+    const Qt::KeyboardModifiers held = modifiers & ~Qt::KeypadModifier;
+    const bool ctrl = held == Qt::ControlModifier;
+    // "+" is Shift with "=" on most keyboards, so Ctrl++ arrives with Shift held as well.
+    const bool ctrlMaybeShift = ctrl || held == (Qt::ControlModifier | Qt::ShiftModifier);
+    const bool plain = held == Qt::NoModifier;
+    if ((key == Qt::Key_Plus && (ctrlMaybeShift || (keypad && plain)))
+        || (key == Qt::Key_Equal && held == (Qt::ControlModifier | Qt::ShiftModifier))) {
+        return KeyAction::ZoomIn;
+    }
+    if (key == Qt::Key_Minus && keypad && plain) {
+        return KeyAction::ZoomOut;
+    }
+    if (ctrl && key == Qt::Key_R) {
+        return KeyAction::TurnRight;
+    }
+    if (ctrl && key == Qt::Key_L) {
+        return KeyAction::TurnLeft;
+    }
+    if (!plain) {
+        return KeyAction::None;
+    }
+    switch (key) {
+    case Qt::Key_F11:
+        return KeyAction::ToggleFullScreen;
+    case Qt::Key_Home:
+        return KeyAction::First;
+    case Qt::Key_End:
+        return KeyAction::Last;
+    default:
+        return KeyAction::None;
+    }
+}
+
 }  // namespace
 
 KeyAction keyAction(int key, Qt::KeyboardModifiers modifiers, const img::ImgBrowserMgr& manager)
@@ -48,6 +85,10 @@ KeyAction keyAction(int key, Qt::KeyboardModifiers modifiers, const img::ImgBrow
         if (key == manager.shortcut(row.shortcut)) {
             return row.action;
         }
+    }
+    const KeyAction common = commonKeyAction(key, modifiers);
+    if (common != KeyAction::None) {
+        return common;
     }
     switch (key) {
     case Qt::Key_Escape:

@@ -42,6 +42,9 @@ ListForm::ListForm(QWidget* parent) : QWidget(parent), ui(new Ui::ListForm)
     // The sheet draws the column's left border, which a plain QWidget subclass skips.
     setAttribute(Qt::WA_StyledBackground);
     SkinMgr::applyStyle(SkinMgr::kImgList, this);
+    // The form's own widths are 96-DPI widths like the sheet's.
+    setMinimumWidth(SkinMgr::scaled(minimumWidth()));
+    ui->listWidget_image->setMinimumWidth(SkinMgr::scaled(ui->listWidget_image->minimumWidth()));
     ui->listWidget_image->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // Every row has the same size, so laying out thousands costs no more than a few.
     ui->listWidget_image->setUniformItemSizes(true);
@@ -105,7 +108,9 @@ int ListForm::rowOf(int orderNum) const
 void ListForm::appendRow(int orderNum)
 {
     auto* item = new QListWidgetItem(ui->listWidget_image);
-    item->setData(Qt::SizeHintRole, QSize(kRowSide, kRowSide));
+    // As large on the screen at any DPI as the row the sheet lays out.
+    const int side = SkinMgr::scaled(kRowSide);
+    item->setData(Qt::SizeHintRole, QSize(side, side));
     item->setData(kOrderNumRole, orderNum);
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -107,6 +108,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     placeOnScreen();
     buildContents();
     setFocusPolicy(Qt::StrongFocus);
+    keepKeysForTheViewer();
     showHelpOnFirstStart();
 }
 
@@ -166,10 +168,20 @@ void MainWindow::buildContents()
     layout()->setSpacing(0);
     layout()->setContentsMargins(0, 0, 0, 0);
 
-    setWindowTitle(viewer::identity::busText(viewer::identity::kAppTitle));
+    appTitle_ = viewer::identity::busText(viewer::identity::kAppTitle);
+    setWindowTitle(appTitle_);
     setWindowIcon(QIcon(QStringLiteral(":/logo.ico")));
     requestFrame();
     listenToFrame();
+}
+
+void MainWindow::keepKeysForTheViewer()
+{
+    // A button with the focus would take Left and Right to move the focus, and Space to
+    // click itself again.
+    for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+        button->setFocusPolicy(Qt::NoFocus);
+    }
 }
 
 void MainWindow::connectForms()
@@ -181,6 +193,19 @@ void MainWindow::connectForms()
     connect(center_, &CenterForm::sig_setTop, this, &MainWindow::slot_setTop);
     connect(center_, &CenterForm::sig_saveUpdate, list_, &ListForm::slot_saveUpdate);
     connect(list_, &ListForm::sig_currentImage, center_, &CenterForm::slot_currentImage);
+    connect(center_->imageShowForm(), &ImageShowForm::sig_shownFileChanged, this,
+            &MainWindow::showShownFileInTaskBar);
+}
+
+QString MainWindow::taskBarTitle(const QString& fileName, const QString& appTitle)
+{
+    return fileName.isEmpty() ? appTitle : fileName + QStringLiteral(" — ") + appTitle;
+}
+
+// Only the window's own title: the bar the frame draws keeps the program's name.
+void MainWindow::showShownFileInTaskBar()
+{
+    setWindowTitle(taskBarTitle(center_->imageShowForm()->shownFileName(), appTitle_));
 }
 
 QByteArray MainWindow::titleBarDescription(const QString& title)
@@ -299,35 +324,35 @@ void MainWindow::handleFrameSignal(const QString& key, int code, const QString& 
 void MainWindow::showSettings()
 {
     if (!settings_) {
-        settings_ = std::make_unique<SettingForm>();
+        settings_ = new SettingForm(this);
     }
     settings_->loadFromManager();
-    viewer::showCentredOver(settings_.get(), this);
+    viewer::showCentredOver(settings_, this);
 }
 
 void MainWindow::showHelp()
 {
     if (!help_) {
-        help_ = std::make_unique<HelpForm>();
+        help_ = new HelpForm(this);
     }
     help_->move(geometry().center() - help_->rect().center());
-    bringUp(help_.get());
+    bringUp(help_);
 }
 
 void MainWindow::showAbout()
 {
     if (!about_) {
-        about_ = std::make_unique<AboutUsDialog>();
+        about_ = new AboutUsDialog(this);
     }
-    viewer::showCentredOver(about_.get(), this);
+    viewer::showCentredOver(about_, this);
 }
 
 void MainWindow::showWeChat()
 {
     if (!wechat_) {
-        wechat_ = std::make_unique<WeChatForm>();
+        wechat_ = new WeChatForm(this);
     }
-    viewer::showCentredOver(wechat_.get(), this);
+    viewer::showCentredOver(wechat_, this);
 }
 
 // ---- keyboard
@@ -381,6 +406,23 @@ void MainWindow::runKeyAction(int key, Qt::KeyboardModifiers modifiers)
         break;
     case viewer::KeyAction::Next:
         center_->slot_proOrNext(true);
+        break;
+    case viewer::KeyAction::TurnLeft:
+        center_->turn(true);
+        break;
+    case viewer::KeyAction::TurnRight:
+        center_->turn(false);
+        break;
+    case viewer::KeyAction::ToggleFullScreen:
+        if (isFullScreen() || !manager->isEmpty()) {
+            slot_full();
+        }
+        break;
+    case viewer::KeyAction::First:
+        center_->showEnd(false);
+        break;
+    case viewer::KeyAction::Last:
+        center_->showEnd(true);
         break;
     case viewer::KeyAction::None:
         break;
@@ -485,16 +527,16 @@ void MainWindow::closeEvent(QCloseEvent* event)
 void MainWindow::askBeforeQuitting()
 {
     if (!quit_) {
-        quit_ = std::make_unique<QuitForm>();
-        connect(quit_.get(), &QuitForm::sig_quit, this, &MainWindow::slot_quit);
-        connect(quit_.get(), &QuitForm::sig_show, this, &QWidget::show);
+        quit_ = new QuitForm(this);
+        connect(quit_, &QuitForm::sig_quit, this, &MainWindow::slot_quit);
+        connect(quit_, &QuitForm::sig_show, this, &QWidget::show);
     }
     const QRect frame = geometry();
     const bool turned = center_->imageShowForm()->rotation() != 0;
     // Unturned, the prompt answers "quit without saving" at once and is never shown.
     quit_->prepare(frame.left(), frame.top(), frame.right(), frame.bottom(), turned);
     if (turned) {
-        bringUp(quit_.get());
+        bringUp(quit_);
     }
 }
 

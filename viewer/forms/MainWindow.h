@@ -49,11 +49,15 @@ public:
     ListForm* listForm() const { return list_; }
     FloorForm* floorForm() const { return floor_; }
     /// The windows made on first use; null until then.
-    QuitForm* quitForm() const { return quit_.get(); }
-    SettingForm* settingForm() const { return settings_.get(); }
-    HelpForm* helpForm() const { return help_.get(); }
-    AboutUsDialog* aboutDialog() const { return about_.get(); }
-    WeChatForm* weChatForm() const { return wechat_.get(); }
+    QuitForm* quitForm() const { return quit_; }
+    SettingForm* settingForm() const { return settings_; }
+    HelpForm* helpForm() const { return help_; }
+    AboutUsDialog* aboutDialog() const { return about_; }
+    WeChatForm* weChatForm() const { return wechat_; }
+
+    /// What the task bar calls the window: the shown picture's file name, then the program's
+    /// title; the title alone with no picture shown.
+    static QString taskBarTitle(const QString& fileName, const QString& appTitle);
 
 signals:
     void sg_maxWindow(bool maximized);
@@ -89,6 +93,9 @@ private:
     void showHelpOnFirstStart();
 
     void runKeyAction(int key, Qt::KeyboardModifiers modifiers);
+    /// Buttons never take the keyboard focus: the keys stay the viewer's after any click.
+    void keepKeysForTheViewer();
+    void showShownFileInTaskBar();
     void saveAsIntoFolder();
     QString currentPictureName() const;
     void publishFullScreenToggle();
@@ -105,11 +112,13 @@ private:
     int processListener_ = 0;
     int menuListener_ = 0;
 
-    // Windows of their own, kept for the run once made, and gone with this window (so none
-    // outlives the application object).
-    std::unique_ptr<QuitForm> quit_;
-    std::unique_ptr<SettingForm> settings_;
-    std::unique_ptr<HelpForm> help_;
-    std::unique_ptr<AboutUsDialog> about_;
-    std::unique_ptr<WeChatForm> wechat_;
+    // Windows of their own, kept for the run once made. Children of this window: the window
+    // manager keeps them over it, centred, without task-bar entries of their own, and they go
+    // with it (so none outlives the application object).
+    QuitForm* quit_ = nullptr;
+    SettingForm* settings_ = nullptr;
+    HelpForm* help_ = nullptr;
+    AboutUsDialog* about_ = nullptr;
+    WeChatForm* wechat_ = nullptr;
+    QString appTitle_;
 };

@@ -45,6 +45,8 @@ SettingForm::SettingForm(QWidget* parent) : QWidget(parent), ui(new Ui::SettingF
          {ui->pushButton_convention, ui->pushButton_format, ui->pushButton_shortcut}) {
         button->setCheckable(true);
     }
+    // A window of its own even when it has a parent: it is then kept over that window.
+    setWindowFlags(windowFlags() | Qt::Dialog);
     setWindowModality(Qt::ApplicationModal);
     setWindowTitle(QStringLiteral("功能设置"));
     setWindowIcon(QIcon(QStringLiteral(":/themes/brown/logo.png")));

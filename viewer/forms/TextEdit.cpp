@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include <QKeyEvent>
-#include <QMessageBox>
 
 #include "model/ImgBrowserMgr.h"
+#include "skin/MessageBoxes.h"
 #include "skin/SkinMgr.h"
 
 namespace {
@@ -139,10 +139,7 @@ void TextEdit::keyPressEvent(QKeyEvent* event)
 
 void TextEdit::refuseClash()
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("提示"),
-                    QStringLiteral("不可以与其他快捷键重复"), QMessageBox::NoButton, this);
-    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-    box.exec();
+    viewer::tellUser(this, viewer::Sign::Warning, QStringLiteral("不可以与其他快捷键重复"));
 }
 
 void TextEdit::focusInEvent(QFocusEvent* event)

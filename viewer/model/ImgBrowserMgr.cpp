@@ -20,6 +20,7 @@ namespace {
 const char* const kWheelIsZoomKey = "wheelIsZoom";
 const char* const kLongImageKey = "isLongImage";
 const char* const kAerialViewKey = "aerial_view";
+const char* const kFittedViewKey = "fitted_view";
 const char* const kFormatListKey = "format_list";
 const std::string kFormatListCipherKey = "vorel.kq19991231";
 
@@ -172,6 +173,15 @@ void ImgBrowserMgr::setAerialView(bool on)
     }
 }
 
+void ImgBrowserMgr::setFittedView(bool fitted)
+{
+    if (fitted == fittedView_) {
+        return;
+    }
+    fittedView_ = fitted;
+    save();
+}
+
 void ImgBrowserMgr::setViewSettings(bool wheelIsZoom, bool longImage, const QStringList& formats)
 {
     wheelIsZoom_ = wheelIsZoom;
@@ -188,6 +198,7 @@ void ImgBrowserMgr::load()
     wheelIsZoom_ = parseFlag(config_->get(kWheelIsZoomKey, "1"));
     longImage_ = parseFlag(config_->get(kLongImageKey, "0"));
     aerialView_ = parseFlag(config_->getOrInit(kAerialViewKey, "1"));
+    fittedView_ = parseFlag(config_->get(kFittedViewKey, "0"));
     loadFormatList();
     for (int i = 0; i < kShortcutCount; ++i) {
         const ShortcutSpec& spec = shortcutSpec(i);
@@ -219,6 +230,7 @@ void ImgBrowserMgr::save()
     config_->set(kWheelIsZoomKey, wheelIsZoom_ ? "1" : "0");
     config_->set(kLongImageKey, longImage_ ? "1" : "0");
     config_->set(kAerialViewKey, aerialView_ ? "1" : "0");
+    config_->set(kFittedViewKey, fittedView_ ? "1" : "0");
     saveFormatList();
     for (int i = 0; i < kShortcutCount; ++i) {
         // A 0 entry leaves the stored key alone, so it is back after a restart.

@@ -54,6 +54,9 @@ public:
     bool wheelIsZoom() const { return wheelIsZoom_; }
     bool isLongImage() const { return longImage_; }
     bool aerialView() const { return aerialView_; }
+    /// Whether pictures open fitted to the window (the person's last choice) rather than at
+    /// original size, which a first start shows.
+    bool fittedView() const { return fittedView_; }
     QStringList formatList() const { return formats_; }
     /// The key of shortcut `index` (ShortcutIndex); 0 for an index out of range.
     int shortcut(int index) const;
@@ -63,6 +66,7 @@ public:
 
     void setShortcut(int index, int key);
     void setAerialView(bool on);
+    void setFittedView(bool fitted);
     void setViewSettings(bool wheelIsZoom, bool longImage, const QStringList& formats);
 
     void load();
@@ -81,6 +85,7 @@ private:
     bool wheelIsZoom_ = true;
     bool longImage_ = false;
     bool aerialView_ = true;
+    bool fittedView_ = false;
     QStringList formats_;
     int shortcuts_[kShortcutCount] = {};
 };

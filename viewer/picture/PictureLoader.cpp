@@ -165,6 +165,7 @@ Attempt readWith(const QString& path, const QByteArray& format, const PictureReq
     if (!file.open(QIODevice::ReadOnly)) {
         return Attempt::Failed;
     }
+    picture->identity = FileIdentity::ofDescriptor(file.handle());
     QImageReader reader(&file, format);
     reader.setAutoTransform(true);
     Header header;
@@ -204,6 +205,15 @@ Attempt readWith(const QString& path, const QByteArray& format, const PictureReq
     }
     picture->image = image;
     return Attempt::Read;
+}
+
+// An undecodable picture, still tied to the file it was read from: a file that was only
+// half there may read once it is complete.
+Picture refused(const FileIdentity& identity)
+{
+    Picture picture;
+    picture.identity = identity;
+    return picture;
 }
 
 QList<QByteArray> formatsToTry()
@@ -249,6 +259,7 @@ Picture loadPicture(const QString& path, const PictureRequest& request)
         picture.status = PictureStatus::Missing;
         return picture;
     }
+    picture.identity = FileIdentity::ofPath(path);
     for (const QByteArray& format : formatsToTry()) {
         switch (readWith(path, format, request, &picture)) {
         case Attempt::Read:
@@ -262,12 +273,12 @@ Picture loadPicture(const QString& path, const PictureRequest& request)
             picture.status = PictureStatus::Cancelled;
             return picture;
         case Attempt::Refused:
-            return Picture{};
+            return refused(picture.identity);
         case Attempt::Failed:
             break;
         }
     }
-    return Picture{};
+    return refused(picture.identity);
 }
 
 Picture loadPicture(const QString& path, const QSize& fitInto)
@@ -284,6 +295,7 @@ Picture readHeader(const QString& path)
         picture.status = PictureStatus::Missing;
         return picture;
     }
+    picture.identity = FileIdentity::ofPath(path);
     for (const QByteArray& format : formatsToTry()) {
         QImageReader reader(path, format);
         reader.setAutoTransform(true);
@@ -296,13 +308,13 @@ Picture readHeader(const QString& path)
             picture.status = PictureStatus::TooLarge;
             return picture;
         case Attempt::Refused:
-            return Picture{};
+            return refused(picture.identity);
         case Attempt::Failed:
         case Attempt::Cancelled:
             break;
         }
     }
-    return Picture{};
+    return refused(picture.identity);
 }
 
 QImage errorPicture()

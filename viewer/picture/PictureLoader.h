@@ -9,6 +9,8 @@
 #include <QSize>
 #include <QString>
 
+#include "picture/FileIdentity.h"
+
 namespace viewer {
 
 /// Largest picture the viewer decodes, in pixels: 2^28, a 16384 x 16384 picture, which is
@@ -33,6 +35,7 @@ struct Picture {
     QImage preview;     // the whole picture fitted inside previewBox, when one was asked for
     QSize previewBox;
     PictureStatus status = PictureStatus::Undecodable;
+    FileIdentity identity;  // of the file as it was opened; the picture is true only while it stays
 
     bool decoded() const { return status == PictureStatus::Decoded; }
     /// The whole picture, pixel for pixel: what zoom, save and share work on.

@@ -15,6 +15,13 @@ constexpr qint64 kBytesPerPixel = 4;
 // A first paint is worth its own decode only when it is at most this part of the picture.
 constexpr double kFirstPaintShare = 0.5;
 
+// The file still is the one the picture was decoded from (a failed decode included: a file
+// that was half copied then may read now).
+bool isCurrent(const Picture& picture, const QString& path)
+{
+    return picture.identity == FileIdentity::ofPath(path);
+}
+
 qint64 pixelsOf(const QSize& size)
 {
     return size.isValid() ? qint64(size.width()) * size.height() : 0;
@@ -64,6 +71,7 @@ PictureShelf::~PictureShelf()
 
 void PictureShelf::fetch(const QString& path, int priority, qint64 expectedBytes, const QSize& previewBox)
 {
+    dropStale(path);
     if (held_.count(path)) {
         return;
     }
@@ -126,6 +134,7 @@ void PictureShelf::fetchForOpening(const QString& path)
 void PictureShelf::fetchFirstPaint(const QString& path, const PictureRequest& request,
                                    const std::function<void()>& then)
 {
+    dropStale(path);
     if (firstPaintsComing_.count(path) || firstPaints_.count(path)) {
         return;
     }
@@ -143,18 +152,48 @@ void PictureShelf::fetchFirstPaint(const QString& path, const PictureRequest& re
 
 void PictureShelf::put(const QString& path, Picture picture)
 {
-    if (picture.fullResolution()) {
+    if (picture.fullResolution() && isCurrent(picture, path)) {
         held_[path] = std::move(picture);
     }
 }
 
 bool PictureShelf::has(const QString& path) const
 {
-    return held_.count(path) || coming_.count(path);
+    const auto found = held_.find(path);
+    return (found != held_.end() && isCurrent(found->second, path)) || coming_.count(path);
+}
+
+void PictureShelf::dropStale(const QString& path)
+{
+    const auto held = held_.find(path);
+    if (held != held_.end() && !isCurrent(held->second, path)) {
+        held_.erase(held);
+    }
+    const auto first = firstPaints_.find(path);
+    if (first != firstPaints_.end() && !isCurrent(first->second, path)) {
+        firstPaints_.erase(first);
+    }
+}
+
+void PictureShelf::forget(const QString& path)
+{
+    const auto coming = coming_.find(path);
+    if (coming != coming_.end()) {
+        queue_->cancel(coming->second.ticket);
+        coming_.erase(coming);
+    }
+    const auto first = firstPaintsComing_.find(path);
+    if (first != firstPaintsComing_.end()) {
+        queue_->cancel(first->second);
+        firstPaintsComing_.erase(first);
+    }
+    held_.erase(path);
+    firstPaints_.erase(path);
 }
 
 std::optional<Picture> PictureShelf::take(const QString& path)
 {
+    dropStale(path);
     const auto found = held_.find(path);
     if (found == held_.end()) {
         return std::nullopt;
@@ -182,6 +221,7 @@ std::optional<Picture> PictureShelf::takeFirstPaint(const QString& path)
             firstPaints_[path] = std::move(picture);
         }
     }
+    dropStale(path);
     const auto found = firstPaints_.find(path);
     if (found == firstPaints_.end()) {
         return std::nullopt;
@@ -193,6 +233,7 @@ std::optional<Picture> PictureShelf::takeFirstPaint(const QString& path)
 
 Picture PictureShelf::waitFor(const QString& path)
 {
+    const bool known = held_.count(path) || coming_.count(path);
     const auto found = coming_.find(path);
     if (found != coming_.end()) {
         Picture picture = queue_->wait(found->second.ticket);
@@ -203,6 +244,9 @@ Picture PictureShelf::waitFor(const QString& path)
     }
     if (std::optional<Picture> picture = take(path)) {
         return *picture;
+    }
+    if (known) {
+        return loadPicture(path);  // what was there is of a file changed since
     }
     Picture none;
     none.status = PictureStatus::Cancelled;

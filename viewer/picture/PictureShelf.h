@@ -18,7 +18,8 @@ namespace viewer {
 /// Whole pictures decoded before they are shown, by path: the neighbours of the shown
 /// picture, the picture named on the command line while the window is still being built, and
 /// the shown picture's own full decode after its quick first paint. A picture leaves the
-/// shelf when an item takes it, or when keepOnly() no longer wants it.
+/// shelf when an item takes it, or when keepOnly() no longer wants it. A picture is only handed
+/// out while its file is the one it was decoded from; one of a file changed since is dropped.
 class PictureShelf : public QObject {
     Q_OBJECT
 
@@ -58,6 +59,8 @@ public:
 
     /// Calls off the decodes and drops the pictures of every path but these.
     void keepOnly(const QStringList& paths);
+    /// Calls off the decodes and drops the pictures of `path`: its file was just written.
+    void forget(const QString& path);
 
     /// Bytes of the pictures on the shelf.
     qint64 heldBytes() const;
@@ -77,6 +80,8 @@ private:
     };
 
     void start(const QString& path, Coming coming);
+    /// Drops what is held of `path` when its file changed since it was decoded.
+    void dropStale(const QString& path);
     void land(const QString& path, Picture picture);
 
     QPointer<DecodeQueue> queue_;  // a sibling under the application, which may go first

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QPixmap>
+#include <QSize>
 #include <QString>
 
 class QWidget;
@@ -27,20 +29,43 @@ public:
         kQuit,
         kSetting,
         kWeChat,
+        kMessageBox,
         kStyleCount
     };
 
     /// Made by the first caller (its DPI ratio fixed then), deleted with the application.
     static SkinMgr* instance();
 
+    /// What the theme needs of the application object; call before it is made. Pictures
+    /// named in sheets then come from their @2x twins on screens of two device pixels per pixel.
+    static void prepareApplication();
+
     /// Sets the sheet of entry `index` on `widget`; an unknown index gives an empty sheet.
     static void applyStyle(int index, QWidget* widget);
     /// The sheet at `path`, scaled by the instance's ratio; empty when it cannot be read.
     static QString loadStyle(const QString& path);
+    /// A sheet written for 96 DPI as this screen needs it: lengths scaled, and pictures
+    /// doubled where the lengths grew enough.
+    static QString scaleSheet(const QString& sheet);
     /// The resource path of entry `index`, or empty.
     static QString stylePath(int index);
     /// Every whole "<digits>px" length of `sheet` multiplied by `ratio` and truncated.
     static QString scaleLengths(const QString& sheet, double ratio);
+    /// `sheet` with every url(….png) that has an @2x twin among the resources naming the twin:
+    /// a sheet whose lengths grew takes pictures that grew with them.
+    static QString doubleArt(const QString& sheet);
+
+    /// The SVG at `path` drawn to fill `size` (in pixels of the widget that shows it) at
+    /// `devicePixelRatio` device pixels per pixel; null when it cannot be read.
+    static QPixmap svgPixmap(const QString& path, const QSize& size, qreal devicePixelRatio);
+    /// `length` (a 96-DPI length) in pixels of this screen, as the sheets scale theirs.
+    static int scaled(int length);
+    /// Scales what a generated form fixes in pixels besides its sheet: its size and the
+    /// margins and spacing of its layouts. Call once, after setupUi.
+    static void scaleForm(QWidget* form);
+    /// The picture at `path` as rich text, as large on the screen as at 96 DPI and from its
+    /// @2x twin where the screen's ratio asks for it.
+    static QString pictureHtml(const QString& path);
 
     /// Primary screen's logical DPI / 96, as measured when the instance was made.
     double ratio() const { return ratio_; }

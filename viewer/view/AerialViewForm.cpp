@@ -41,6 +41,9 @@ AerialViewForm::AerialViewForm(QWidget* parent)
       suppressed_(!img::ImgBrowserMgr::instance()->aerialView())
 {
     ui->setupUi(this);
+    // As large on the screen at any DPI as its sheet's texts.
+    SkinMgr::scaleForm(this);
+    ui->widget_image->setMinimumHeight(SkinMgr::scaled(ui->widget_image->minimumHeight()));
     SkinMgr::applyStyle(SkinMgr::kAerialView, this);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);

@@ -44,6 +44,9 @@ GraphicsView::GraphicsView(QWidget* parent)
 
     previousButton_->setObjectName(QStringLiteral("pushButton_pro"));
     nextButton_->setObjectName(QStringLiteral("pushButton_next"));
+    // The keys belong to the main window: a clicked arrow must not keep the focus.
+    previousButton_->setFocusPolicy(Qt::NoFocus);
+    nextButton_->setFocusPolicy(Qt::NoFocus);
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(previousButton_);
     layout->addStretch();

@@ -106,6 +106,7 @@ void ImageItem::awaitWhole(const QString& path, const viewer::Picture& header)
 {
     movie_.reset();
     sourcePath_ = path;
+    identity_ = header.identity;
     content_ = Content::Picture;
     format_ = header.format;
     colourSpace_ = QColorSpace();
@@ -262,6 +263,7 @@ std::optional<viewer::Picture> ImageItem::wholePicture() const
     picture.preview = preview_;
     picture.previewBox = previewBox_;
     picture.status = viewer::PictureStatus::Decoded;
+    picture.identity = identity_;
     return picture;
 }
 
@@ -271,6 +273,7 @@ void ImageItem::showPicture(viewer::Picture picture, const QString& path)
     awaitingWhole_ = false;
     movie_.reset();
     sourcePath_ = path;
+    identity_ = picture.identity;
     if (!picture.decoded()) {
         showErrorPicture(path);
         return;
@@ -309,6 +312,7 @@ bool ImageItem::startAnimation(const QString& path)
     format_ = "gif";
     colourSpace_ = QColorSpace();
     sourcePath_ = path;
+    identity_ = viewer::FileIdentity::ofPath(path);
     content_ = Content::Animation;
     movie_ = std::move(movie);
     connect(movie_.get(), &QMovie::frameChanged, this, &ImageItem::frameChanged);
@@ -348,6 +352,11 @@ void ImageItem::frameChanged()
         frameSize_ = size;
     }
     update();
+}
+
+bool ImageItem::isStale() const
+{
+    return content_ != Content::Placeholder && identity_ != viewer::FileIdentity::ofPath(sourcePath_);
 }
 
 void ImageItem::reloadFrom(const QString& path)
@@ -493,9 +502,12 @@ void ImageItem::slot_setQGraphicsViewWH(bool dest, int nwidth, int nheight, bool
         sendForFirstPaint();
         return;
     }
-    setScale(1.0);
+    // Original size is one picture pixel per device pixel, on a screen of two device pixels
+    // per pixel too, as the percentage's 100% says.
+    const double original = 1.0 / (view_ ? view_->devicePixelRatioF() : 1.0);
+    setScale(original);
     const bool longPicture = !isAnimated() && img::ImgBrowserMgr::instance()->isLongImage()
-                             && nheight < size.height();
+                             && nheight < size.height() * original;
     if (longPicture) {
         moveBy(0, visible.top() - sceneBoundingRect().top());
     } else {

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "picture/DecodeQueue.h"
+#include "picture/FileIdentity.h"
 #include "picture/PictureLoader.h"
 
 class MenuBarForm;
@@ -51,6 +52,10 @@ public:
     double fitScale() const { return fitScale_; }
     /// The file the item was loaded from.
     QString sourcePath() const { return sourcePath_; }
+    /// Which file sourcePath() named when what the item shows was read from it.
+    viewer::FileIdentity fileIdentity() const { return identity_; }
+    /// Whether the file at sourcePath() changed (or came or went) since it was read.
+    bool isStale() const;
 
     /// The still picture as drawn (upright): the whole picture, or only its first paint until
     /// hasFullResolution(); null for an animation, a released picture or before any paint.
@@ -157,6 +162,7 @@ private:
     int id_;
     QPointer<QGraphicsView> view_;
     QString sourcePath_;
+    viewer::FileIdentity identity_;
     Content content_ = Content::ErrorPicture;
     QPixmap pixmap_;
     QSize pictureSize_;  // upright, of the whole still picture, known before its pixels

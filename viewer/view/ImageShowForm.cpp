@@ -2,18 +2,25 @@
 
 #include "ui_ImageShowForm.h"
 
+#include <algorithm>
+
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+
+#include <cerrno>
+
+#include <fcntl.h>
 
 #include "model/ImageRecord.h"
 #include "model/ImgBrowserMgr.h"
 #include "tessel/bridge.h"
 #include "tessel/utils.h"
+#include "skin/MessageBoxes.h"
 #include "skin/SkinMgr.h"
 #include "view/AerialViewForm.h"
 #include "view/GraphicsScene.h"
@@ -22,6 +29,7 @@
 #include "picture/PictureFormats.h"
 #include "picture/PictureShelf.h"
 #include "picture/PictureWriter.h"
+#include "picture/TurnedFile.h"
 
 namespace {
 
@@ -29,11 +37,12 @@ const QRectF kSceneRect(0, 0, 2000, 2000);
 constexpr int kAerialDelayMs = 100;
 constexpr double kFitTolerance = 0.5;  // scene units
 
-const char* const kPromptTitle = "提示";
 const char* const kSaveQuestion = "保存后直接覆盖原文件，是否确认保存";
 const char* const kReplaceQuestion = "当前文件存在,是否替换?";
 const char* const kSaved = "保存成功！";
-const char* const kSaveFailed = "保存失败！请确认是否拥有该路径权限";
+const char* const kNewerFileQuestion = "文件已被其他程序修改，是否用当前显示的图片替换较新的文件?";
+const char* const kFileGoneQuestion = "原文件已被删除或移走，是否用当前显示的图片重新保存?";
+const char* const kCannotWriteFormat = "保存失败！无法以此格式写入，请使用另存为";
 const char* const kOnlyOnePicture = "当前列表中只有一张图片";
 const char* const kCannotSaveUnreadable = "图片无法读取，不能保存";
 const char* const kCannotSaveAnimated = "动态图片不能保存";
@@ -43,6 +52,8 @@ const char* const kCannotShareAnimated = "动态图片不能分享";
 const char* const kCannotRotateAnimated = "动态图片不能旋转";
 
 constexpr qint64 kBytesPerPixel = 4;
+// How long a file must stay quiet after a change before it is shown again.
+constexpr int kReloadDelayMs = 150;
 // How long after a picture is shown its neighbours start decoding: time for its paint.
 constexpr int kPreloadDelayMs = 25;
 
@@ -64,40 +75,67 @@ QString text(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
-// A question with two buttons; true only when `yes` was clicked.
-bool ask(QWidget* parent, const char* question, const char* yes)
+// A question with two buttons over the viewer's window; true only when `yes` was clicked.
+bool ask(QWidget* over, const char* question, const char* yes)
 {
-    QMessageBox box(QMessageBox::Question, text(kPromptTitle), text(question), QMessageBox::NoButton,
-                    parent);
-    QPushButton* accept = box.addButton(text(yes), QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    box.setDefaultButton(accept);
-    box.setEscapeButton(cancel);
-    box.exec();
-    return box.clickedButton() == accept;
+    return viewer::askUser(over, text(question), text(yes));
 }
 
-void tell(QMessageBox::Icon icon, const char* message)
+// The file's bytes and which file they came from; no identity when it could not be read whole
+// (`error` then says why, 0 when it changed while it was read).
+struct FileContent {
+    QByteArray bytes;
+    viewer::FileIdentity identity;
+    int error = 0;
+};
+
+FileContent readFile(const QString& path)
 {
-    QMessageBox box(icon, text(kPromptTitle), text(message), QMessageBox::NoButton);
-    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-    box.exec();
+    FileContent content;
+    QFile file(path);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        content.error = errno;
+        return content;
+    }
+    const viewer::FileIdentity before = viewer::FileIdentity::ofDescriptor(fd);
+    content.bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError || viewer::FileIdentity::ofDescriptor(fd) != before) {
+        return FileContent();
+    }
+    content.identity = before;
+    return content;
+}
+
+// One name per format, as the writers know them.
+QByteArray normalFormat(const QByteArray& format)
+{
+    const QByteArray name = format.toLower();
+    return name == "jpg" ? QByteArray("jpeg") : name == "tif" ? QByteArray("tiff") : name;
+}
+
+// The neighbour of a file that is no longer in `entries` (sorted by name): the walk goes on
+// from where its name stood.
+QString vanishedNeighbour(const QString& folder, const QStringList& entries, const QString& name, bool next)
+{
+    const auto after = std::upper_bound(entries.begin(), entries.end(), name,
+                                        [](const QString& a, const QString& b) { return a.compare(b) < 0; });
+    const int count = entries.size();
+    const int at = int(after - entries.begin());
+    const int neighbour = next ? at % count : (at + count - 1) % count;
+    return (folder + QLatin1Char('/') + entries[neighbour]).trimmed();
+}
+
+QString withPngEnding(const QString& path)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    return (dot > slash + 1 ? path.left(dot) : path) + QStringLiteral(".png");
 }
 
 QString samePathKey(const QString& path)
 {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-}
-
-// `picture` turned by a multiple of 90 degrees; exact, pixel for pixel, colours kept.
-QImage turned(const QImage& picture, int rotation)
-{
-    if (rotation == 0) {
-        return picture;
-    }
-    QImage result = picture.transformed(QTransform().rotate(rotation));
-    result.setColorSpace(picture.colorSpace());
-    return result;
 }
 
 // 32-bit pixels; an opaque picture leaves out the alpha channel, which would only make its PNG
@@ -125,6 +163,11 @@ ImageShowForm::ImageShowForm(QWidget* parent)
     SkinMgr::applyStyle(SkinMgr::kImageShow, this);
     setUpScene();
 
+    reloadTimer_.setSingleShot(true);
+    reloadTimer_.setInterval(kReloadDelayMs);
+    connect(&reloadTimer_, &QTimer::timeout, this, &ImageShowForm::reloadIfChanged);
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, &reloadTimer_, qOverload<>(&QTimer::start));
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, &reloadTimer_, qOverload<>(&QTimer::start));
     preloadTimer_.setSingleShot(true);
     preloadTimer_.setInterval(kPreloadDelayMs);
     connect(&preloadTimer_, &QTimer::timeout, this, &ImageShowForm::startPreloads);
@@ -310,6 +353,8 @@ void ImageShowForm::showImage(int id, bool fit)
     ImageItem* item = cache_.find(id);
     if (!item) {
         item = createItem(id);
+    } else if (item->isStale()) {
+        item->reloadRecord();  // its file changed since it was shown last
     }
     item->ensurePicture();
     // A cached item may still be turned from its last showing; it is placed upright.
@@ -330,6 +375,14 @@ void ImageShowForm::showImage(int id, bool fit)
     }
     QTimer::singleShot(kAerialDelayMs, this, [this] { slot_aerialView(QStringLiteral("100%"), false); });
     preloadNeighbours();
+    watchShown();
+    emit sig_shownFileChanged();
+}
+
+QString ImageShowForm::shownFileName() const
+{
+    const img::ImageRecord* record = currentItem_ ? img::ImgBrowserMgr::instance()->record(currentId_) : nullptr;
+    return record ? record->name() : QString();
 }
 
 void ImageShowForm::placeShown(bool fit, bool keepFitMode)
@@ -371,9 +424,9 @@ void ImageShowForm::slot_rotate(bool left)
     renderThumbnail();
 }
 
-bool ImageShowForm::keepsOriginal() const
+bool ImageShowForm::writesOwnFormat() const
 {
-    return viewer::isKeptOriginal(currentItem_->format());
+    return viewer::isWrittenFormat(currentItem_->format());
 }
 
 QString ImageShowForm::refusal(const QString& unreadable, const QString& animated) const
@@ -400,15 +453,15 @@ bool ImageShowForm::slot_save(bool quit)
     if (quit && rotation_ == 0) {
         return true;
     }
-    // PNG data over a camera's RAW or a layered document would lose the original for good.
-    if (keepsOriginal()) {
+    // Written in another format, a camera's RAW, a layered document or an icon would be lost.
+    if (!writesOwnFormat()) {
         emit sig_endOrBegin(text(kCannotSaveOverOriginal));
         return false;
     }
-    if (!quit && !ask(nullptr, kSaveQuestion, "保存")) {
+    if (!quit && !ask(this, kSaveQuestion, "保存")) {
         return false;
     }
-    return writeTo(currentItem_->sourcePath());
+    return writeTo(currentItem_->sourcePath(), normalFormat(currentItem_->format()));
 }
 
 void ImageShowForm::slot_save()
@@ -426,24 +479,72 @@ void ImageShowForm::slot_saveAs(QString url)
         emit sig_endOrBegin(refused);
         return;
     }
-    if (keepsOriginal() && samePathKey(url) == samePathKey(currentItem_->sourcePath())) {
+    if (!writesOwnFormat() && samePathKey(url) == samePathKey(currentItem_->sourcePath())) {
         emit sig_endOrBegin(text(kCannotSaveOverOriginal));
         return;
     }
-    writeTo(url);
+    QByteArray format;
+    const QString target = saveAsTarget(url, &format);
+    writeTo(target, format);
 }
 
-bool ImageShowForm::writeTo(const QString& target)
+QString ImageShowForm::saveAsTarget(const QString& requested, QByteArray* format) const
 {
-    const bool overSource = samePathKey(target) == samePathKey(currentItem_->sourcePath());
-    if (!overSource && QFileInfo::exists(target) && !ask(this, kReplaceQuestion, "替换")) {
+    const QByteArray own = normalFormat(currentItem_->format());
+    if (samePathKey(requested) == samePathKey(currentItem_->sourcePath())) {
+        *format = own;
+        return requested;
+    }
+    *format = viewer::writtenFormatOfName(requested);
+    if (!format->isEmpty()) {
+        return requested;
+    }
+    if (viewer::isWrittenFormat(own)) {
+        *format = own;
+        return requested;
+    }
+    // PNG data under a RAW or PSD name would pass for what it is not.
+    *format = "png";
+    return withPngEnding(requested);
+}
+
+bool ImageShowForm::writeTo(const QString& target, const QByteArray& format)
+{
+    const QString source = currentItem_->sourcePath();
+    const bool overSource = samePathKey(target) == samePathKey(source);
+    const FileContent file = readFile(source);
+    // A file that is there but may not be read is no newer file: the save fails, and says why.
+    if (file.error && file.error != ENOENT) {
+        viewer::tellUser(this, viewer::Sign::Warning, viewer::writeFailureMessage({viewer::failureOf(file.error), file.error}));
         return false;
     }
-    if (!viewer::writePng(pictureToSave(), target)) {
-        tell(QMessageBox::Warning, kSaveFailed);
+    const bool changed = !file.identity.valid() || file.identity != currentItem_->fileIdentity();
+    // What is shown is no longer what the file holds: only the person may put it back over.
+    if (overSource && changed) {
+        const bool gone = file.error == ENOENT;
+        if (!ask(this, gone ? kFileGoneQuestion : kNewerFileQuestion, gone ? "保存" : "替换")) {
+            return false;
+        }
+    }
+    const viewer::FileIdentity replaced = viewer::FileIdentity::ofPath(target);
+    if (!overSource && replaced.valid() && !ask(this, kReplaceQuestion, "替换")) {
         return false;
     }
-    tell(QMessageBox::Information, kSaved);
+    const QByteArray bytes = bytesToSave(format, file.bytes, changed);
+    if (bytes.isEmpty()) {
+        viewer::tellUser(this, viewer::Sign::Warning, text(kCannotWriteFormat));
+        return false;
+    }
+    // The file the person saw, or agreed to replace, and no other.
+    const viewer::FileIdentity expected =
+        overSource ? (changed ? file.identity : currentItem_->fileIdentity()) : replaced;
+    const viewer::WriteResult written = viewer::writeFileReplacing(target, bytes, expected);
+    if (!written.ok()) {
+        viewer::tellUser(this, viewer::Sign::Warning, viewer::writeFailureMessage(written));
+        return false;
+    }
+    shelf_->forget(target);
+    viewer::tellUser(this, viewer::Sign::Information, text(kSaved));
     if (!currentItem_) {
         return true;  // removed while the box was open
     }
@@ -454,10 +555,22 @@ bool ImageShowForm::writeTo(const QString& target)
     resetRotation();
     placeShown(currentItem_->fitMode(), true);
     renderThumbnail();
+    watchShown();
     if (overSource) {
         emit sig_saveUpdate();
     }
     return true;
+}
+
+QByteArray ImageShowForm::bytesToSave(const QByteArray& format, const QByteArray& fileBytes, bool changed) const
+{
+    if (changed) {
+        return viewer::encodedPicture(shownUpright(), format, rotation_);
+    }
+    if (format == normalFormat(currentItem_->format())) {
+        return viewer::turnedFile(fileBytes, format, rotation_);
+    }
+    return viewer::encodedPicture(viewer::decodedUpright(fileBytes), format, rotation_);
 }
 
 QImage ImageShowForm::renderImage(int rotation) const
@@ -469,27 +582,51 @@ QImage ImageShowForm::renderImage(int rotation) const
     if (currentItem_->pixmap().isNull() || !currentItem_->hasFullResolution()) {
         return QImage();
     }
-    return forWriting(turned(currentItem_->pixmap().toImage(), rotation));
+    return forWriting(viewer::turnedPicture(currentItem_->pixmap().toImage(), rotation));
 }
 
-QImage ImageShowForm::pictureToSave() const
+QImage ImageShowForm::shownUpright() const
 {
-    QImage shown = renderImage(rotation_);
+    QImage shown = renderImage(0);
     const QColorSpace declared = currentItem_ ? currentItem_->colourSpace() : QColorSpace();
-    if (shown.isNull() || !declared.isValid() || declared == QColorSpace(QColorSpace::SRgb)) {
-        return shown;
+    // The screen shows it converted to sRGB.
+    if (!shown.isNull() && declared.isValid() && declared != QColorSpace(QColorSpace::SRgb)) {
+        shown.setColorSpace(QColorSpace::SRgb);
     }
-    // The screen shows it converted to sRGB; the file gets its own pixels and colour space
-    // back, so colours beyond sRGB survive the save.
-    viewer::PictureRequest request;
-    request.colours = viewer::Colours::AsStored;
-    const viewer::Picture stored = viewer::loadPicture(currentItem_->sourcePath(), request);
-    if (stored.fullResolution() && stored.size == currentItem_->pictureSize()) {
-        return forWriting(turned(stored.image, rotation_));
-    }
-    // The file changed or went since: what is shown, labelled with the colours it is in.
-    shown.setColorSpace(QColorSpace::SRgb);
     return shown;
+}
+
+void ImageShowForm::watchShown()
+{
+    const QStringList watched = watcher_.files() + watcher_.directories();
+    if (!watched.isEmpty()) {
+        watcher_.removePaths(watched);
+    }
+    if (!currentItem_ || currentItem_->content() == ImageItem::Content::Placeholder
+        || !QFileInfo::exists(currentItem_->sourcePath())) {
+        return;
+    }
+    // The file for changes made in place, its folder for one written beside it and renamed over.
+    const QString path = currentItem_->sourcePath();
+    watcher_.addPaths({path, QFileInfo(path).absolutePath()});
+}
+
+void ImageShowForm::reloadIfChanged()
+{
+    // A file that went is left shown: the walk goes on from where it stood.
+    if (currentItem_ && rotation_ == 0 && currentItem_->isStale()
+        && viewer::FileIdentity::ofPath(currentItem_->sourcePath()).valid()) {
+        shelf_->forget(currentItem_->sourcePath());
+        currentItem_->reloadFrom(currentItem_->sourcePath());
+        cache_.changed(currentItem_->id());
+        placeShown(currentItem_->fitMode(), true);
+        renderThumbnail();
+        if (currentItem_->isBad()) {
+            emit sig_badImage();
+        }
+        emit sig_saveUpdate();
+    }
+    watchShown();
 }
 
 void ImageShowForm::renderThumbnail()
@@ -498,7 +635,7 @@ void ImageShowForm::renderThumbnail()
         return;
     }
     // Only as fine as the panel can show: a full-size copy per turn would cost a whole picture.
-    thumbnail_ = turned(currentItem_->preview(aerial_->previewSize()), rotation_);
+    thumbnail_ = viewer::turnedPicture(currentItem_->preview(aerial_->previewSize()), rotation_);
 }
 
 QRectF ImageShowForm::pictureRect() const
@@ -522,6 +659,8 @@ void ImageShowForm::slot_delete()
     cache_.remove(id);
     thumbnail_ = QImage();
     aerial_->hide();
+    watchShown();
+    emit sig_shownFileChanged();
 }
 
 void ImageShowForm::slot_openUrl()
@@ -551,8 +690,8 @@ void ImageShowForm::slot_srcSize(bool dest)
 
 void ImageShowForm::slot_isFullScreen(bool isFull)
 {
-    ui->graphicsView->setStyleSheet(text(isFull ? kFullScreenViewStyle : kWindowedViewStyle)
-                                    + text(kArrowStyle));
+    ui->graphicsView->setStyleSheet(
+        SkinMgr::scaleSheet(text(isFull ? kFullScreenViewStyle : kWindowedViewStyle) + text(kArrowStyle)));
 }
 
 void ImageShowForm::slot_leftPro()
@@ -580,11 +719,47 @@ void ImageShowForm::walk(bool next)
 
 void ImageShowForm::walkFolder(bool next)
 {
-    img::ImageRecord* record = img::ImgBrowserMgr::instance()->records().begin()->second.get();
-    const QString neighbour = adjacentImage(record->path(), next);
+    const img::ImageRecord* record = img::ImgBrowserMgr::instance()->records().begin()->second.get();
+    showFromFolder(adjacentImage(record->path(), next));
+}
+
+void ImageShowForm::slot_firstOrLast(bool last)
+{
+    if (!currentItem_) {
+        return;
+    }
+    ui->graphicsView->slot_src();
+    img::ImgBrowserMgr* pictures = img::ImgBrowserMgr::instance();
+    if (pictures->count() > 1) {
+        // The list goes to its first or last row and shows that picture.
+        emit sig_proOrNext(last ? pictures->records().rbegin()->first : pictures->records().begin()->first,
+                           last ? -1 : 1);
+        return;
+    }
+    const QString path = pictures->records().begin()->second->path();
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0) {
+        return;
+    }
+    const QString folder = path.left(slash);
+    const QStringList entries =
+        QDir(folder).entryList(viewer::walkedPatterns(), QDir::Files | QDir::Readable, QDir::Name);
+    if (entries.isEmpty()) {
+        return;
+    }
+    const QString end = (folder + QLatin1Char('/') + (last ? entries.last() : entries.first())).trimmed();
+    if (end != path.trimmed()) {
+        showFromFolder(end);
+    }
+}
+
+// Shows `neighbour`, a picture of the shown one's folder, in place of it.
+void ImageShowForm::showFromFolder(const QString& neighbour)
+{
     if (neighbour.isEmpty()) {
         return;
     }
+    img::ImageRecord* record = img::ImgBrowserMgr::instance()->records().begin()->second.get();
     // The picture walked away from stays at hand: it is a neighbour of the next one.
     if (std::optional<viewer::Picture> left = currentItem_->wholePicture()) {
         shelf_->put(currentItem_->sourcePath(), std::move(*left));
@@ -599,6 +774,8 @@ void ImageShowForm::walkFolder(bool next)
     placeShown(currentItem_->fitMode(), true);
     renderThumbnail();
     preloadNeighbours();
+    watchShown();
+    emit sig_shownFileChanged();
 }
 
 void ImageShowForm::walkTable(bool next)
@@ -650,16 +827,16 @@ QString ImageShowForm::folderNeighbour(const QString& path, bool next, bool* alo
             index = i;
         }
     }
+    const int count = entries.size();
     if (index < 0) {
-        return QString();
+        return count > 0 ? vanishedNeighbour(folder, entries, path.mid(slash + 1), next) : QString();
     }
-    if (entries.size() == 1) {
+    if (count == 1) {
         if (alone) {
             *alone = true;
         }
         return QString();
     }
-    const int count = entries.size();
     const int neighbour = next ? (index + 1) % count : (index + count - 1) % count;
     return (folder + QLatin1Char('/') + entries[neighbour]).trimmed();
 }
@@ -683,7 +860,13 @@ void ImageShowForm::slot_share()
         emit sig_endOrBegin(refused);
         return;
     }
-    QGuiApplication::clipboard()->setImage(renderImage(rotation_));
+    const QImage picture = renderImage(rotation_);
+    // Its whole decode failed: what the person had on the clipboard stays there.
+    if (picture.isNull()) {
+        emit sig_endOrBegin(text(kCannotShareUnreadable));
+        return;
+    }
+    QGuiApplication::clipboard()->setImage(picture);
     emit sig_share(true);
 }
 
@@ -729,6 +912,17 @@ void ImageShowForm::slot_aerialView(QString scaling)
 
 void ImageShowForm::resizeEvent(QResizeEvent* event)
 {
+    refitToView();
     slot_aerialView(QString(), false);
     QWidget::resizeEvent(event);
+}
+
+void ImageShowForm::refitToView()
+{
+    // A fitted picture follows the view (a resize, maximising, full screen); one at original
+    // size or zoomed stays as the person left it.
+    if (!currentItem_ || !currentItem_->fitMode() || ui->graphicsView->scaleFactor() != 1.0) {
+        return;
+    }
+    placeShown(true, true);
 }

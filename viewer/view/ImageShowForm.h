@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include <QFileSystemWatcher>
 #include <QImage>
 #include <QRectF>
 #include <QString>
@@ -49,6 +50,8 @@ public:
     QImage renderImage(int rotation) const;
 
     int currentId() const { return currentId_; }
+    /// The file name of the picture shown, or empty when none is.
+    QString shownFileName() const;
     /// The angle the shown picture is turned by, 0, 90, 180 or 270; not yet saved.
     int rotation() const { return rotation_; }
     ImageItem* currentItem() const { return currentItem_; }
@@ -72,16 +75,22 @@ signals:
     void sig_endOrBegin(QString msg);
     void sig_saveUpdate();
     void sig_showQuit(bool showQuit, bool showCtrl);
+    /// Another picture (or none) is shown: what shownFileName() says changed.
+    void sig_shownFileChanged();
 
 public slots:
     void slot_zoom(bool amplification);
     void slot_rotate(bool left);
-    /// Saves the shown picture over its file as PNG, asking first unless `quit`. True when
-    /// the picture was written, or when there is nothing to write (none shown, unreadable,
-    /// animated, or unrotated while quitting); false when it was declined or failed.
+    /// Saves the shown picture, turned, over its file in the file's own format, asking first
+    /// unless `quit`; when the file changed since it was shown, asks whether to replace the
+    /// newer file. True when the picture was written, or when there is nothing to write (none
+    /// shown, unreadable, animated, or unrotated while quitting); false when it was declined
+    /// or failed.
     bool slot_save(bool quit);
     void slot_save();
-    /// Saves the shown picture as PNG to `url`, asking before replacing another file.
+    /// Saves the shown picture, turned, to `url`: in the format its name says, else in the
+    /// file's own; a picture whose format is not written goes out as PNG under the name with a
+    /// ".png" ending. Asks before replacing another file.
     void slot_saveAs(QString url);
     void slot_delete();
     void slot_openUrl();
@@ -90,6 +99,8 @@ public slots:
     void slot_isFullScreen(bool isFull);
     void slot_leftPro();
     void slot_rightNext();
+    /// Shows the first (or last) picture of the table, or of the folder when only one is open.
+    void slot_firstOrLast(bool last);
     void slot_moveImage(double scaling_x, double scaling_y);
     void slot_share();
     void slot_scaling(bool isScaling, QString scaling);
@@ -122,18 +133,30 @@ private:
     void preload(const Neighbour& neighbour);
     /// The folder walk's neighbour of `path`; `alone` tells when it is the only picture there.
     QString folderNeighbour(const QString& path, bool next, bool* alone) const;
-    /// The shown file's format holds more than PNG data can (RAW, PSD, AVIF …).
-    bool keepsOriginal() const;
-    /// What a save writes: the picture turned, in the colours of its file.
-    QImage pictureToSave() const;
+    /// The shown file's format is written back in its own kind.
+    bool writesOwnFormat() const;
+    /// The shown picture as it is on the screen, upright, labelled with its colours.
+    QImage shownUpright() const;
+    /// Where a save as to `requested` goes, and the format it writes there.
+    QString saveAsTarget(const QString& requested, QByteArray* format) const;
+    /// The bytes a save writes as `format`: from `fileBytes`, the file as read now, or, when it
+    /// `changed` since it was shown, from the picture on the screen. Empty when it cannot be
+    /// written so.
+    QByteArray bytesToSave(const QByteArray& format, const QByteArray& fileBytes, bool changed) const;
+    /// Watches the shown file and its folder, so a change made by another program shows.
+    void watchShown();
+    /// Shows the file again when another program changed it and no turn of it is unsaved.
+    void reloadIfChanged();
     void placeShown(bool fit, bool keepFitMode);
+    void refitToView();
     void resetRotation();
     void walk(bool next);
     void walkFolder(bool next);
+    void showFromFolder(const QString& path);
     void walkTable(bool next);
     /// Why the shown picture cannot be saved or shared, or empty when it can.
     QString refusal(const QString& unreadable, const QString& animated) const;
-    bool writeTo(const QString& target);
+    bool writeTo(const QString& target, const QByteArray& format);
     void renderThumbnail();
     /// The scene rectangles of the shown picture and of what the viewport shows.
     QRectF pictureRect() const;
@@ -149,5 +172,7 @@ private:
     int rotation_ = 0;
     QImage thumbnail_;
     QTimer preloadTimer_;
+    QFileSystemWatcher watcher_;
+    QTimer reloadTimer_;  // gathers the bursts of changes a program writing a file makes
     std::vector<Neighbour> preloadsDue_;
 };

@@ -250,9 +250,12 @@ void ImageWidget::paintEvent(QPaintEvent*)
     painter.drawRect(view);
 }
 
+// Without the rectangle the widget is only a picture: the click belongs to what holds it
+// (a list row selects itself on it).
 void ImageWidget::mousePressEvent(QMouseEvent* event)
 {
     if (!showRectangle_) {
+        event->ignore();
         return;
     }
     const QPoint at = roundedPosition(event);
@@ -271,7 +274,11 @@ void ImageWidget::mousePressEvent(QMouseEvent* event)
 
 void ImageWidget::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!showRectangle_ || !anchored_) {
+    if (!showRectangle_) {
+        event->ignore();
+        return;
+    }
+    if (!anchored_) {
         return;
     }
     const QPoint at = roundedPosition(event);
@@ -282,7 +289,12 @@ void ImageWidget::mouseMoveEvent(QMouseEvent* event)
         MoveReport::OnlyWhenMoved);
 }
 
-void ImageWidget::mouseReleaseEvent(QMouseEvent*) {}
+void ImageWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!showRectangle_) {
+        event->ignore();
+    }
+}
 
 void ImageWidget::moveRectangleTo(const QPoint& wanted, MoveReport report)
 {

@@ -9,6 +9,7 @@
 #include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -17,6 +18,7 @@
 
 #include "Photos.h"
 #include "forms/CenterForm.h"
+#include "forms/ImageCtrlForm.h"
 #include "forms/ListForm.h"
 #include "forms/MainWindow.h"
 #include "forms/MenuBarForm.h"
@@ -29,6 +31,7 @@
 #include "model/ImgBrowserMgr.h"
 #include "tessel/bridge.h"
 #include "tessel/config.h"
+#include "skin/MessageBoxes.h"
 #include "skin/SkinMgr.h"
 #include "view/ImageItem.h"
 #include "view/ImageShowForm.h"
@@ -39,6 +42,13 @@ namespace screenshot {
 namespace {
 
 const QPoint kWindowOrigin(20, 20);
+
+// A size of the scenes, given at 96 DPI, on this screen: the windows grow with the DPI as
+// their sheets do.
+QSize atDpi(int width, int height)
+{
+    return QSize(width, height) * SkinMgr::instance()->ratio();
+}
 
 QString writePhoto(const QString& path, const QImage& image, const char* format)
 {
@@ -197,7 +207,7 @@ CenterForm* picturePage(Stage& stage, const QStringList& pictures)
     QObject::connect(center, &CenterForm::sig_setCurrent, list, &ListForm::slot_setCurrent);
     QObject::connect(center, &CenterForm::sig_delete, list, &ListForm::slot_delete);
     QObject::connect(list, &ListForm::sig_currentImage, center, &CenterForm::slot_currentImage);
-    page->resize(1000, 640);
+    page->resize(atDpi(1000, 640));
     page->move(kWindowOrigin);
     page->show();
     waitShown(page);
@@ -286,20 +296,55 @@ void helpOverPicture(Stage& stage)
 {
     auto* page = stage.keep(std::make_unique<QLabel>());
     auto* picture = static_cast<QLabel*>(page);
-    picture->setPixmap(QPixmap(stage.landscapePhoto())
-                           .scaled(QSize(956, 600), Qt::KeepAspectRatioByExpanding,
-                                   Qt::SmoothTransformation)
-                           .copy(0, 0, 956, 392));
-    picture->setFixedSize(956, 392);
-    picture->move(kWindowOrigin);
     auto* help = new HelpForm(picture);
+    const QSize size = help->size();  // as large on the screen at any DPI
+    const qreal dpr = picture->devicePixelRatioF();
+    QPixmap photo = QPixmap(stage.landscapePhoto())
+                        .scaled(size * dpr, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
+                        .copy(QRect(QPoint(0, 0), size * dpr));
+    photo.setDevicePixelRatio(dpr);
+    picture->setPixmap(photo);
+    picture->setFixedSize(size);
+    picture->move(kWindowOrigin);
+    // Laid into the picture rather than a window of its own over it: a screen without a
+    // compositor (this one) would show black through the overlay, one with it the picture.
+    help->setWindowFlags(Qt::Widget);
     help->setGeometry(picture->rect());
+}
+
+// The control bar alone on a grey page, as it floats over a picture.
+void controlBar(Stage& stage)
+{
+    auto* page = stage.keep(std::make_unique<QWidget>());
+    page->setStyleSheet("background-color:#8A8A8A;");
+    auto* bar = new ImageCtrlForm(page);
+    bar->setStyleSheet(bar->styleSheet());  // the bar's own sheet, not the page's colour
+    auto* row = new QHBoxLayout(page);
+    row->setContentsMargins(QMargins(20, 16, 20, 16) * SkinMgr::instance()->ratio());
+    row->addWidget(bar);
+    page->move(kWindowOrigin);
+}
+
+// The question before a picture leaves the view, over the picture page.
+void messageBox(Stage& stage)
+{
+    CenterForm* center = picturePage(stage, {stage.landscapePhoto()});
+    center->imageShowForm()->slot_srcSize(true);
+    std::unique_ptr<QMessageBox> box = viewer::questionBox(
+        center, QStringLiteral("确定从列表中移除该图片吗？（不会删除文件）"), QStringLiteral("移除"));
+    box->show();
+    waitShown(box.get());
+    // Over the page's middle, where the window manager would put it.
+    box->move(center->mapToGlobal(center->rect().center()) - box->rect().center());
+    box.release();  // the page's child now: it goes with the page
 }
 
 void quitPrompt(Stage& stage)
 {
     auto* quit = placed<QuitForm>(stage);
-    quit->prepare(0, 0, 500, 300, true);
+    // Centred over a main window at the screen's corner, as large as the DPI makes it.
+    const QRect over(kWindowOrigin, atDpi(600, 320));
+    quit->prepare(over.left(), over.top(), over.right(), over.bottom(), true);
 }
 
 // The whole window as the viewer shows it, in the frame module's frame: the sample pictures
@@ -315,7 +360,7 @@ void mainWindow(Stage& stage)
         bg::LoadModule(&frame, 1, true);
     }
     auto* window = static_cast<MainWindow*>(stage.keep(std::make_unique<MainWindow>()));
-    window->resize(1100, 700);
+    window->resize(atDpi(1100, 700));
     window->move(kWindowOrigin);
     window->show();
     waitShown(window);
@@ -379,11 +424,14 @@ const std::vector<Scene>& scenes()
          portraitPhonePhoto},
         {"picture-error", "a damaged file: the error picture in its place", errorPicture},
         {"footer", "the strip at the bottom of the main window",
-         [](Stage& s) { placed<FloorForm>(s, QSize(900, 32)); }},
+         [](Stage& s) { placed<FloorForm>(s, atDpi(900, 32)); }},
         {"wechat", "the WeChat window with its QR code", [](Stage& s) { placed<WeChatForm>(s); }},
         {"help", "the help overlay over a picture", helpOverPicture},
         {"about", "the about dialog", [](Stage& s) { placed<AboutUsDialog>(s); }},
         {"quit", "the save-before-closing prompt", quitPrompt},
+        {"control-bar", "the control bar over a grey page", controlBar},
+        {"message-box", "the question before a picture leaves the view, over the picture page",
+         messageBox},
         {"main-window", "the main window in its frame with the sample pictures, the first shown",
          mainWindow},
     };

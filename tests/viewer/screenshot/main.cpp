@@ -15,6 +15,7 @@
 #include "Scenes.h"
 #include "bridge/Identity.h"
 #include "app/Resources.h"
+#include "skin/SkinMgr.h"
 #include "tessel/bridge.h"
 
 namespace {
@@ -113,6 +114,7 @@ int main(int argc, char** argv)
     bg::SetConfigLogDir(folder.constData());
     bg::InitBridge(argc, argv);
     viewer::identity::publish();
+    SkinMgr::prepareApplication();
     int result = 1;
     {
         QApplication app(argc, argv);

@@ -145,13 +145,15 @@ TEST_F(DecodeTest, EveryPixelIsThereForOriginalSizeZoomAndSaveRightAfterOpening)
     const QString source = largeJpeg("source.jpg", QSize(2400, 1600));
     const QImage whole = fullDecode(source);
     const QString savedAs = folder_ + "/saved.png";
+    // Original size and zoom show every pixel; save as writes them all, read from the file.
     const struct {
         const char* name;
         void (*act)(ImageShowForm&, const QString& target);
+        bool showsEveryPixel;
     } cases[] = {
-        {"original size", [](ImageShowForm& form, const QString&) { form.slot_srcSize(false); }},
-        {"zoom", [](ImageShowForm& form, const QString&) { form.slot_zoom(true); }},
-        {"save as", [](ImageShowForm& form, const QString& target) { form.slot_saveAs(target); }},
+        {"original size", [](ImageShowForm& form, const QString&) { form.slot_srcSize(false); }, true},
+        {"zoom", [](ImageShowForm& form, const QString&) { form.slot_zoom(true); }, true},
+        {"save as", [](ImageShowForm& form, const QString& target) { form.slot_saveAs(target); }, false},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -163,8 +165,10 @@ TEST_F(DecodeTest, EveryPixelIsThereForOriginalSizeZoomAndSaveRightAfterOpening)
         ASSERT_TRUE(item->isLoading()) << c.name;
         BoxAnswers boxes;
         c.act(*form, savedAs);
-        EXPECT_TRUE(item->hasFullResolution()) << c.name;
-        EXPECT_EQ(item->pixmap().size(), QSize(2400, 1600)) << c.name;
+        if (c.showsEveryPixel) {
+            EXPECT_TRUE(item->hasFullResolution()) << c.name;
+            EXPECT_EQ(item->pixmap().size(), QSize(2400, 1600)) << c.name;
+        }
     }
     EXPECT_EQ(rgb32(QImage(savedAs)), whole);
 }

@@ -35,6 +35,7 @@ const char* const kQuestion = "保存后直接覆盖原文件，是否确认保�
 const char* const kReplace = "当前文件存在,是否替换?";
 const char* const kSaved = "保存成功！";
 const char* const kFailed = "保存失败！请确认是否拥有该路径权限";
+const char* const kNoTemporaryFile = "保存失败！此文件夹不允许新建临时文件，原文件未改动，请使用另存为";
 const char* const kOnlyOne = "当前列表中只有一张图片";
 
 class ShowFormTest : public ::testing::Test {
@@ -65,9 +66,17 @@ protected:
     QString folder_ = viewer_test::freshFolder("showform");
 };
 
-bool isPng(const QByteArray& bytes)
+bool isJpeg(const QByteArray& bytes)
 {
-    return bytes.startsWith("\x89PNG\r\n\x1a\n");
+    return bytes.startsWith("\xff\xd8");
+}
+
+// The picture as programs that honour its EXIF orientation show it.
+QImage upright(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    return reader.read();
 }
 
 // The colour at the middle of each quarter of `image`: top-left, top-right, bottom-left,
@@ -220,7 +229,8 @@ TEST_F(ShowFormTest, FolderWalkGoesByNameAndWrapsAround)
         {c, true, a},
         {a, false, c},
         {b, false, a},
-        {folder_ + "/missing.png", true, QString()},
+        {folder_ + "/b1-gone.png", true, c},  // from where a file that went stood
+        {folder_ + "/b1-gone.png", false, b},
         {QString(a).replace('/', '\\'), true, QString()},
         {"a.jpg", true, QString()},
         {alone, true, QString()},
@@ -244,7 +254,7 @@ TEST_F(ShowFormTest, FolderWalkGoesByNameAndWrapsAround)
     EXPECT_DOUBLE_EQ(form->currentItem()->rotation(), 0.0);
 }
 
-TEST_F(ShowFormTest, SavingATurnedJpegWritesPngDataOfTheTurnedSizeUnderItsName)
+TEST_F(ShowFormTest, SavingATurnedJpegKeepsItAJpegOfTheTurnedSize)
 {
     auto form = shownForm();
     const QString path = picture("photo.jpg", QSize(60, 40), "jpg");
@@ -265,9 +275,8 @@ TEST_F(ShowFormTest, SavingATurnedJpegWritesPngDataOfTheTurnedSizeUnderItsName)
     BoxAnswers boxes({QStringLiteral("保存")});
     form->slot_save();
     EXPECT_EQ(boxes.texts(), QStringList({kQuestion, kSaved}));
-    EXPECT_TRUE(isPng(fileBytes(path)));
-    QImage saved;
-    ASSERT_TRUE(saved.loadFromData(fileBytes(path)));
+    EXPECT_TRUE(isJpeg(fileBytes(path)));
+    const QImage saved = upright(path);
     EXPECT_EQ(saved.size(), QSize(40, 60));
     // Turned clockwise: the top-left quarter (red) is now top-right.
     const QList<QRgb> colours = quarterColours(saved);
@@ -299,9 +308,9 @@ TEST_F(ShowFormTest, SaveAsAsksBeforeReplacingAnotherFile)
         form->slot_saveAs(other);
         EXPECT_EQ(boxes.texts(), QStringList({kReplace, kSaved}));
     }
-    EXPECT_EQ(QImage(other).size(), QSize(40, 60));
+    EXPECT_EQ(upright(other).size(), QSize(40, 60));
     EXPECT_EQ(refreshed.count(), 0);
-    EXPECT_EQ(QImage(path).size(), QSize(60, 40));
+    EXPECT_EQ(upright(path).size(), QSize(60, 40));
 
     // A new file, and the picture's own path however spelt, are written without a question;
     // only the own path refreshes the list.
@@ -318,7 +327,7 @@ TEST_F(ShowFormTest, SaveAsAsksBeforeReplacingAnotherFile)
         form->slot_saveAs(c.target);
         EXPECT_EQ(boxes.texts(), QStringList({kSaved})) << qPrintable(c.target);
         EXPECT_EQ(refreshed.count(), c.refreshes) << qPrintable(c.target);
-        EXPECT_EQ(QImage(c.target).size(), c.size) << qPrintable(c.target);
+        EXPECT_EQ(upright(c.target).size(), c.size) << qPrintable(c.target);
     }
 }
 
@@ -342,10 +351,12 @@ TEST_F(ShowFormTest, AFailedSaveChangesNothing)
         QString shown;
         QString target;  // empty: save over the shown file
         bool written;
+        const char* message;
     } cases[] = {
-        {"over a read-only file", readOnlyFile, QString(), false},
-        {"a new file in a read-only folder", readOnlyFile, lockedFolder + "/new.png", false},
-        {"over a writable file in a read-only folder", writableInLocked, QString(), true},
+        {"over a read-only file", readOnlyFile, QString(), false, kFailed},
+        {"a new file in a read-only folder", readOnlyFile, lockedFolder + "/new.png", false, kFailed},
+        // The replacement is written beside the file first, which the folder refuses.
+        {"over a writable file in a read-only folder", writableInLocked, QString(), false, kNoTemporaryFile},
     };
     for (const auto& c : cases) {
         form->showImage(addPicture(c.shown), true);
@@ -361,12 +372,12 @@ TEST_F(ShowFormTest, AFailedSaveChangesNothing)
                 form->slot_saveAs(c.target);
             }
         }
-        EXPECT_EQ(boxes.texts(), QStringList({c.written ? kSaved : kFailed})) << c.name;
+        EXPECT_EQ(boxes.texts(), QStringList({c.written ? kSaved : c.message})) << c.name;
         if (c.target.isEmpty()) {
             EXPECT_EQ(saved, c.written) << c.name;
         }
         if (c.written) {
-            EXPECT_EQ(QImage(c.shown).size(), QSize(40, 60)) << c.name;
+            EXPECT_EQ(upright(c.shown).size(), QSize(40, 60)) << c.name;
             continue;
         }
         EXPECT_EQ(fileBytes(c.shown), before) << c.name;
@@ -393,7 +404,7 @@ TEST_F(ShowFormTest, QuittingSavesOnlyWhatChanged)
     form->slot_rotate(true);
     EXPECT_TRUE(form->slot_save(true));
     EXPECT_EQ(boxes.texts(), QStringList({kSaved}));  // no question when quitting
-    EXPECT_EQ(QImage(path).size(), QSize(40, 60));
+    EXPECT_EQ(upright(path).size(), QSize(40, 60));
 }
 
 TEST_F(ShowFormTest, UnreadablePicturesAreNeverWrittenOrShared)
@@ -551,7 +562,7 @@ TEST_F(ShowFormTest, PhonePortraitsStandUprightAndSaveAsShown)
     form->slot_rotate(false);
     BoxAnswers boxes({QStringLiteral("保存")});
     form->slot_save();
-    const QImage saved(path);
+    const QImage saved = upright(path);
     EXPECT_EQ(saved.size(), QSize(60, 40));
     // Upright, then turned clockwise: red on the right.
     EXPECT_GT(qRed(saved.pixel(55, 20)), 200);

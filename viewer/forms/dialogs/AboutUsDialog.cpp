@@ -55,6 +55,9 @@ AboutUsDialog::AboutUsDialog(QWidget* parent) : QDialog(parent), ui(new Ui::Abou
     ui->label_agreement->setText(agreementLink());
     connect(ui->label_agreement, &QLabel::linkActivated, this, &AboutUsDialog::slot_openUrl);
     ui->label_logo->installEventFilter(this);
+    ui->label_logo->setText(SkinMgr::pictureHtml(QStringLiteral(":/themes/brown/logo76.png")));
+    ui->label_logo->setMinimumSize(ui->label_logo->minimumSize() * SkinMgr::instance()->ratio());
+    SkinMgr::scaleForm(this);
     viewer::requestChildFrame(this);
     SkinMgr::applyStyle(SkinMgr::kAboutUs, this);
 }

@@ -44,9 +44,9 @@ void FloorForm::on_pushButton_QQ_clicked()
 void FloorForm::on_pushButton_wechat_clicked()
 {
     if (!wechat_) {
-        wechat_ = std::make_unique<WeChatForm>();
+        wechat_ = new WeChatForm(window());
     }
-    viewer::showCentredOver(wechat_.get(), this);
+    viewer::showCentredOver(wechat_, this);
 }
 
 void FloorForm::on_pushButton_version_clicked()

@@ -2,9 +2,10 @@
 
 #include <memory>
 
+#include <QPointer>
 #include <QWidget>
 
-class WeChatForm;
+#include "forms/dialogs/WeChatForm.h"
 
 namespace Ui {
 class FloorForm;
@@ -20,7 +21,7 @@ public:
     ~FloorForm() override;
 
     /// The footer's own WeChat window, once the button has asked for it.
-    WeChatForm* weChatForm() const { return wechat_.get(); }
+    WeChatForm* weChatForm() const { return wechat_; }
 
 private slots:
     void on_pushButton_official_clicked();
@@ -30,5 +31,6 @@ private slots:
 
 private:
     std::unique_ptr<Ui::FloorForm> ui;
-    std::unique_ptr<WeChatForm> wechat_;
+    // Owned by the window the footer is in, which it stays over.
+    QPointer<WeChatForm> wechat_;
 };

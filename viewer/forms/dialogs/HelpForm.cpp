@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
+#include <QSvgRenderer>
 
 #include "skin/SkinMgr.h"
 #include "ui_HelpForm.h"
@@ -11,9 +12,10 @@
 namespace {
 
 const QColor kShade(20, 20, 20, 110);
-const char* const kHelpPicture = ":/themes/brown/other/help.png";
+const char* const kHelpSheet = ":/art/help.svg";
 
-// The sheet as written, before the theme's DPI-scaled copy replaces it.
+// The form's own reading of its sheet, scaled like the theme's copy that replaces it: a
+// button polished once at the sheet's 96-DPI sizes keeps them.
 QString readOwnSheet()
 {
     const QString path = SkinMgr::stylePath(SkinMgr::kHelp);
@@ -23,20 +25,22 @@ QString readOwnSheet()
                                  QStringLiteral("确定"));
         return QString();
     }
-    return QString::fromUtf8(file.readAll());
+    return SkinMgr::scaleSheet(QString::fromUtf8(file.readAll()));
 }
 
 }  // namespace
 
 HelpForm::HelpForm(QWidget* parent)
-    : QWidget(parent), ui(new Ui::HelpForm), sheet_(QString::fromLatin1(kHelpPicture))
+    : QWidget(parent), ui(new Ui::HelpForm), sheet_(new QSvgRenderer(QString::fromLatin1(kHelpSheet), this))
 {
     ui->setupUi(this);
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setWindowFlags(windowFlags() | Qt::Dialog | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     connect(ui->pushButton_close, &QPushButton::clicked, this, &QWidget::close);
     setStyleSheet(readOwnSheet());
     SkinMgr::applyStyle(SkinMgr::kHelp, this);
+    // The sheet's lengths are 96-DPI lengths like the sheets': as large on any screen.
+    SkinMgr::scaleForm(this);
 }
 
 HelpForm::~HelpForm() = default;
@@ -45,9 +49,9 @@ void HelpForm::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.fillRect(rect(), kShade);
-    if (!sheet_.isNull()) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawPixmap(rect(), sheet_, sheet_.rect());
+    if (sheet_->isValid()) {
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        sheet_->render(&painter, QRectF(rect()));
     }
     painter.end();
     QWidget::paintEvent(event);

@@ -2,14 +2,16 @@
 
 #include <memory>
 
-#include <QPixmap>
 #include <QWidget>
+
+class QSvgRenderer;
 
 namespace Ui {
 class HelpForm;
 }
 
-/// A dark, see-through overlay with the sheet of keys and mouse gestures on it.
+/// A dark, see-through overlay with the sheet of keys and mouse gestures on it, as large on
+/// the screen at any DPI.
 class HelpForm : public QWidget {
     Q_OBJECT
 
@@ -23,5 +25,5 @@ protected:
 
 private:
     std::unique_ptr<Ui::HelpForm> ui;
-    QPixmap sheet_;  // the help picture; null when the theme has none
+    QSvgRenderer* sheet_;  // the help sheet, drawn at the screen's own resolution
 };

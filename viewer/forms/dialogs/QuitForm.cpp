@@ -11,9 +11,10 @@ QuitForm::QuitForm(QWidget* parent) : QWidget(parent), ui(new Ui::QuitForm)
 {
     ui->setupUi(this);
     setWindowModality(Qt::ApplicationModal);
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setWindowTitle(QStringLiteral("退出登录"));
+    setWindowFlags(windowFlags() | Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setWindowTitle(QStringLiteral("保存更改"));
     setAttribute(Qt::WA_StyledBackground);
+    SkinMgr::scaleForm(this);
     viewer::requestChildFrame(this);
     SkinMgr::applyStyle(SkinMgr::kQuit, this);
 }
