@@ -1,0 +1,65 @@
+#include "picture/FolderListing.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+namespace viewer {
+
+namespace {
+
+// The order QDir gives for QDir::Name: ordinal, case-sensitive. Sorted here, so the binary
+// search and the listing can never disagree.
+bool nameBefore(const QString& a, const QString& b)
+{
+    return a.compare(b) < 0;
+}
+
+}  // namespace
+
+FolderListing::FolderListing(const QStringList& patterns, QObject* parent) : QObject(parent), patterns_(patterns)
+{
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { current_ = false; });
+}
+
+const QStringList& FolderListing::names(const QString& folder)
+{
+    if (!current_ || folder != folder_) {
+        list(folder);
+    }
+    return names_;
+}
+
+FolderListing::Place FolderListing::find(const QString& folder, const QString& name)
+{
+    const QStringList& sorted = names(folder);
+    const auto at = std::lower_bound(sorted.begin(), sorted.end(), name, nameBefore);
+    Place place;
+    place.index = int(at - sorted.begin());
+    place.found = at != sorted.end() && *at == name;
+    return place;
+}
+
+void FolderListing::forget()
+{
+    current_ = false;
+}
+
+void FolderListing::list(const QString& folder)
+{
+    if (folder != folder_) {
+        if (!watcher_.directories().isEmpty()) {
+            watcher_.removePaths(watcher_.directories());
+        }
+        folder_ = folder;
+    }
+    // Watched before listing, so a change during the listing is not missed. A folder that
+    // cannot be watched is listed at every use.
+    const bool watched = watcher_.directories().contains(folder) || watcher_.addPath(folder);
+    names_ = QDir(folder).entryList(patterns_, QDir::Files | QDir::Readable, QDir::Unsorted);
+    std::sort(names_.begin(), names_.end(), nameBefore);
+    current_ = watched;
+    ++listingsMade_;
+}
+
+}  // namespace viewer
