@@ -5,11 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "ViewerFixture.h"
 #include "picture/FolderListing.h"
 #include "picture/PictureFormats.h"
 
 namespace {
+
+// Sets a folder's modification time, as an old folder has it (a listing made just after a
+// change is not trusted, the file clock being coarse).
+void setModified(const QString& folder, std::filesystem::file_time_type when)
+{
+    std::filesystem::last_write_time(folder.toStdString(), when);
+}
 
 TEST(FolderListing, FindsNamesInTheWalksOrderAndListsAgainOnlyAfterTheFolderChanged)
 {
@@ -19,6 +29,8 @@ TEST(FolderListing, FindsNamesInTheWalksOrderAndListsAgainOnlyAfterTheFolderChan
     }
     viewer_test::writeFile(folder + "/notes.txt", "not a picture");
     QDir(folder).mkdir("d.jpg");
+    const auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    setModified(folder, anHourAgo);
 
     viewer::FolderListing listing(viewer::walkedPatterns());
     const QStringList walked =
@@ -41,16 +53,21 @@ TEST(FolderListing, FindsNamesInTheWalksOrderAndListsAgainOnlyAfterTheFolderChan
     }
     EXPECT_EQ(listing.listingsMade(), 1);
 
+    // A change the folder's time does not show is reported by the watcher.
+    viewer_test::writePicture(folder + "/c2.png", QSize(4, 4));
+    setModified(folder, anHourAgo);
+    QTRY_VERIFY(listing.find(folder, "c2.png").found);
+    // One the watcher has not reported yet shows in the folder's time.
     viewer_test::writePicture(folder + "/b0.jpg", QSize(4, 4));
-    QTRY_VERIFY(listing.find(folder, "b0.jpg").found);
-    EXPECT_EQ(listing.listingsMade(), 2);
+    EXPECT_TRUE(listing.find(folder, "b0.jpg").found);
     QFile::remove(folder + "/A.png");
-    QTRY_VERIFY(!listing.find(folder, "A.png").found);
+    EXPECT_FALSE(listing.find(folder, "A.png").found);
     EXPECT_EQ(listing.names(folder).first(), "B.PNG");
 
     // Another folder is listed for itself, and kept as well.
     const QString other = viewer_test::freshFolder("listing-other");
     viewer_test::writePicture(other + "/x.png", QSize(4, 4));
+    setModified(other, anHourAgo);
     const int made = listing.listingsMade();
     EXPECT_EQ(listing.names(other), QStringList{"x.png"});
     EXPECT_EQ(listing.names(other), QStringList{"x.png"});

@@ -1,8 +1,12 @@
 #include "picture/FolderListing.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <ctime>
 
 namespace viewer {
 
@@ -15,6 +19,27 @@ bool nameBefore(const QString& a, const QString& b)
     return a.compare(b) < 0;
 }
 
+// File times come from a coarse clock: a change this close after a listing may leave the
+// folder's time as it was, so a listing made this soon after the folder's last change is not
+// trusted.
+constexpr qint64 kCoarseClockNs = 20'000'000;
+
+qint64 modifiedNs(const QString& folder)
+{
+    struct stat status {};
+    if (stat(QFile::encodeName(folder).constData(), &status) != 0) {
+        return -1;
+    }
+    return qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+}
+
+qint64 nowNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 }  // namespace
 
 FolderListing::FolderListing(const QStringList& patterns, QObject* parent) : QObject(parent), patterns_(patterns)
@@ -24,7 +49,7 @@ FolderListing::FolderListing(const QStringList& patterns, QObject* parent) : QOb
 
 const QStringList& FolderListing::names(const QString& folder)
 {
-    if (!current_ || folder != folder_) {
+    if (!current_ || folder != folder_ || modifiedNs(folder) != listedMtimeNs_) {
         list(folder);
     }
     return names_;
@@ -56,9 +81,11 @@ void FolderListing::list(const QString& folder)
     // Watched before listing, so a change during the listing is not missed. A folder that
     // cannot be watched is listed at every use.
     const bool watched = watcher_.directories().contains(folder) || watcher_.addPath(folder);
+    const qint64 started = nowNs();
+    listedMtimeNs_ = modifiedNs(folder);
     names_ = QDir(folder).entryList(patterns_, QDir::Files | QDir::Readable, QDir::Unsorted);
     std::sort(names_.begin(), names_.end(), nameBefore);
-    current_ = watched;
+    current_ = watched && listedMtimeNs_ >= 0 && started - listedMtimeNs_ > kCoarseClockNs;
     ++listingsMade_;
 }
 

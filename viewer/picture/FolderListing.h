@@ -8,8 +8,9 @@
 namespace viewer {
 
 /// The picture files of one folder in the walk's name order, kept between steps: listed once,
-/// and listed again only after the folder changed (a QFileSystemWatcher on it), so a step in
-/// a folder of thousands costs a binary search, not a listing.
+/// and listed again only after the folder changed, so a step in a folder of thousands costs a
+/// binary search, not a listing. A QFileSystemWatcher on the folder tells of changes; the
+/// folder's modification time, looked at on each use, covers the moment before its report.
 class FolderListing : public QObject {
     Q_OBJECT
 
@@ -44,7 +45,8 @@ private:
     QFileSystemWatcher watcher_;
     QString folder_;
     QStringList names_;
-    bool current_ = false;  // names_ is folder_'s as it is now, as far as the watcher told
+    bool current_ = false;     // names_ is folder_'s as it is now, as far as the watcher told
+    qint64 listedMtimeNs_ = -1;  // the folder's modification time when it was listed
     int listingsMade_ = 0;
 };
 

@@ -207,9 +207,14 @@ void ImageShowForm::setUpScene()
 ImageItem* ImageShowForm::createItem(int id)
 {
     const img::ImageRecord* record = img::ImgBrowserMgr::instance()->record(id);
-    if (record) {
-        cache_.makeRoomFor(ImageItem::expectedBytes(record->path()));
-        fetchWhole(record->path());
+    // A picture already on the shelf, or on its way there, is counted and sent for: its file
+    // is not read again.
+    if (record && !shelf_->has(record->path())) {
+        // One read of the header serves both: the room it needs and how it is decoded.
+        const viewer::Picture header = viewer::readHeader(record->path());
+        // A picture over the budget is refused, not decoded: it needs no room.
+        cache_.makeRoomFor(header.decoded() ? bytesOf(header) : 0);
+        fetchWhole(record->path(), header);
     }
     auto owned = std::make_unique<ImageItem>(id, ui->graphicsView);
     ImageItem* item = owned.get();
@@ -228,9 +233,8 @@ ImageItem* ImageShowForm::createItem(int id)
     return item;
 }
 
-void ImageShowForm::fetchWhole(const QString& path)
+void ImageShowForm::fetchWhole(const QString& path, const viewer::Picture& header)
 {
-    const viewer::Picture header = viewer::readHeader(path);
     // An animation is read from its file frame by frame.
     if (viewer::decodesInBackground(header) && header.format != "gif") {
         shelf_->fetch(path, viewer::DecodeQueue::kWhole, bytesOf(header), previewBox());
@@ -755,7 +759,9 @@ void ImageShowForm::showFromFolder(const QString& neighbour)
     }
     record->setPath(neighbour);
     record->setName(QFileInfo(neighbour).fileName());
-    fetchWhole(neighbour);
+    if (!shelf_->has(neighbour)) {
+        fetchWhole(neighbour, viewer::readHeader(neighbour));
+    }
     currentItem_->reloadFrom(neighbour);
     cache_.changed(currentItem_->id());
     // Upright before placing, or the new picture would be fitted with swapped sides.

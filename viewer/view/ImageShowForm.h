@@ -19,6 +19,7 @@ class ImageItem;
 
 namespace viewer {
 class FolderListing;
+struct Picture;
 class PictureShelf;
 }
 
@@ -120,9 +121,9 @@ private:
 
     void setUpScene();
     ImageItem* createItem(int id);
-    /// Sends for the whole of `path` ahead of its item, with the aerial view's preview made
-    /// on the way, when it is decoded in the background.
-    void fetchWhole(const QString& path);
+    /// Sends for the whole of `path` (whose header is `header`) ahead of its item, with the
+    /// aerial view's preview made on the way, when it is decoded in the background.
+    void fetchWhole(const QString& path, const viewer::Picture& header);
     QSize previewBox() const;
     /// The shown item's whole picture arrived.
     void wholeShown(ImageItem* item);
