@@ -84,6 +84,9 @@ ImageListItemForm* ListForm::itemForm(int row) const
         form = new ImageListItemForm(img::ImgBrowserMgr::instance()->record(orderNumOf(row)));
         form->setListItem(item);
         ui->listWidget_image->setItemWidget(item, form);
+        // Its row's place at once, as the next layout would give it: the name is cut to the
+        // row's width, not to a new widget's.
+        form->setGeometry(ui->listWidget_image->visualItemRect(item));
         madeForms_.push_back(form);
     }
     return form;
