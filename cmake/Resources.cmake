@@ -1,6 +1,7 @@
 # Compiled-in resources whose pictures are drawn as SVG sources in the tree.
 #
-# pictavo_add_resources(<target> NAME <name> QRC <file.qrc> [ART <art.txt>] [GENERATED <path>...])
+# pictavo_add_resources(<target> NAME <name> QRC <file.qrc> [ART <art.txt>] [GENERATED <path>...]
+#                       [SINGLE_SIZE])
 #
 # <file.qrc> is the deliverable's one hand-written resource list; every path in it is relative
 # to the .qrc's folder. A path that the art manifest produces is rendered from its SVG at build
@@ -13,7 +14,8 @@
 # Each #from=#to draws the SVG with one colour swapped (a button's hover or pressed state).
 # Every drawn .png also gets a twice-as-large <name>@2x.png beside it, listed in the compiled
 # resources next to its original: Qt picks it on screens of two device pixels per pixel, and
-# a sheet scaled to a high DPI names it instead of stretching the small one.
+# a sheet scaled to a high DPI names it instead of stretching the small one. SINGLE_SIZE leaves
+# the twins out, for art that is already drawn at every size it is used at (an icon theme).
 #
 # GENERATED names .qrc paths that a custom command of the calling folder writes into the
 # staging folder (pictavo_resource_stage gives it), for art that is not drawn from an SVG.
@@ -22,7 +24,7 @@ function(pictavo_resource_stage name out)
 endfunction()
 
 function(pictavo_add_resources target)
-  cmake_parse_arguments(R "" "NAME;QRC;ART" "GENERATED" ${ARGN})
+  cmake_parse_arguments(R "SINGLE_SIZE" "NAME;QRC;ART" "GENERATED" ${ARGN})
   get_filename_component(qrc ${R_QRC} ABSOLUTE)
   get_filename_component(qrc_dir ${qrc} DIRECTORY)
   pictavo_resource_stage(${R_NAME} stage)
@@ -56,7 +58,7 @@ function(pictavo_add_resources target)
         list(SUBLIST parts 2 -1 options)
       endif()
       set(outputs ${stage}/${out})
-      if(out MATCHES "\\.png$")
+      if(out MATCHES "\\.png$" AND NOT R_SINGLE_SIZE)
         string(REGEX REPLACE "\\.png$" "@2x.png" out2x ${out})
         list(APPEND outputs ${stage}/${out2x})
         list(APPEND options --with-2x)

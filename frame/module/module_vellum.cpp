@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "frameless/frameless_widget_helper.h"
+#include "frameless/window_focus.h"
 #include "module/vellum_log.h"
 #include "skin/style_sheet_editor.h"
 #include "tessel/config.h"
@@ -104,7 +105,7 @@ void ModuleVellum::openEditorIfAsked(QWidget* mainWindow)
     if (editor == nullptr)
         editor = new StyleSheetEditor(nullptr, QString());
     editor->show();
-    editor->activateWindow();
+    vellum::askForKeyboard(editor);
 }
 
 bg::Interface* get_component(bg::Interface* admin)

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "frameless/window_focus.h"
 #include "module/bridge_access.h"
 #include "module/module_vellum.h"
 #include "module/vellum_log.h"
@@ -89,7 +90,7 @@ void UpdateCheckDialog::show()
     ui->pt_info->setPlainText(detailsText());
     QDialog::show();
     raise();
-    activateWindow();
+    vellum::askForKeyboard(this);
 }
 
 QString UpdateCheckDialog::detailsText() const

@@ -436,7 +436,9 @@ TEST_F(MainWindowTest, TheFittedViewIsKeptForTheNextStartAndFollowsTheViewsSize)
     };
     for (const auto& change : changes) {
         ASSERT_TRUE(pageResizedBy(change.second)) << change.first;
-        EXPECT_TRUE(fits()) << change.first;
+        // A window manager may hand out the new size in more than one step: the picture
+        // follows each, and fits the last.
+        EXPECT_TRUE(QTest::qWaitFor(fits, kWaitMs)) << change.first;
     }
 
     // Zoomed, the picture stays as the person zoomed it.

@@ -11,6 +11,7 @@
 #include "bridge/FrameModule.h"
 #include "bridge/Identity.h"
 #include "app/Resources.h"
+#include "app/SessionPlatform.h"
 #include "forms/MainWindow.h"
 #include "bridge/BridgeLog.h"
 #include "skin/SkinMgr.h"
@@ -80,6 +81,7 @@ int qMain(int argc, char** argv)
     if (maintenance != viewer::Maintenance::None && !hasDisplay()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    const bool platformChosen = viewer::chooseSessionPlatform();
 
     // Nothing in the viewer draws with OpenGL; without this, the first window loads the GL
     // driver, which costs more start-up time than anything else before the first paint.
@@ -90,6 +92,9 @@ int qMain(int argc, char** argv)
     int result = 0;
     {
         QApplication app(argc, argv);
+        if (platformChosen) {
+            viewer::forgetSessionPlatform();
+        }
         result = maintenance != viewer::Maintenance::None ? runMaintenance(maintenance)
                                                           : runViewer(app, hasPicture, pictureArgument);
         // The frame module's teardown touches Qt objects: it runs while Qt is still alive and

@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <json/json.h>
 
@@ -52,6 +53,8 @@ const char* const kNotFirstStart = "nofirst";
 const char* const kFullScreenKey = "FullScreenSignal";
 const char* const kProcessSignalKey = "WindowProcessSignal";
 const char* const kMenuSignalKey = "WindowMenuSignal";
+// Longest wait for a Wayland compositor to answer a change of the window's state.
+constexpr int kCompositorAnswerMs = 1000;
 // The code the title bar's settings button publishes.
 constexpr int kSettingsButton = 9;
 
@@ -91,13 +94,6 @@ int busCode(const bg::Value& value)
 QString busString(const bg::Value& value)
 {
     return value.type == bg::TYPE_STR && value.text ? QString::fromUtf8(value.text) : QString();
-}
-
-void bringUp(QWidget* window)
-{
-    window->show();
-    window->raise();
-    window->activateWindow();
 }
 
 }  // namespace
@@ -336,7 +332,7 @@ void MainWindow::showHelp()
         help_ = new HelpForm(this);
     }
     help_->move(geometry().center() - help_->rect().center());
-    bringUp(help_);
+    viewer::bringToFront(help_);
 }
 
 void MainWindow::showAbout()
@@ -450,23 +446,107 @@ QString MainWindow::currentPictureName() const
 
 void MainWindow::slot_full()
 {
+    if (awaitingCompositor_) {
+        // Asked again before the compositor answered the last change (a held key repeats):
+        // served once it has, since Qt drops a state asked for before the last one is known.
+        toggleQueued_ = !toggleQueued_;
+        return;
+    }
     publishFullScreenToggle();
     if (isFullScreen()) {
-        if (wasMaximized_) {
-            showMaximized();
-        } else {
-            showNormal();
-        }
+        leaveFullScreen();
         list_->slot_setVisible(true);
         floor_->show();
         center_->slot_isFullScreen(false);
         return;
     }
     wasMaximized_ = isMaximized();
-    showFullScreen();
+    normalSizeBeforeFullScreen_ = normalGeometry().size();
+    // showFullScreen() without its request for the keyboard, which a Wayland compositor
+    // refuses with a warning: the window has the keyboard already.
+    setWindowState((windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) | Qt::WindowFullScreen);
+    viewer::bringToFront(this);
+    awaitCompositor(Qt::WindowFullScreen);
     list_->hide();
     floor_->hide();
     center_->slot_isFullScreen(true);
+}
+
+void MainWindow::leaveFullScreen()
+{
+    if (!viewer::onWayland()) {
+        if (wasMaximized_) {
+            showMaximized();
+        } else {
+            showNormal();
+        }
+        return;
+    }
+    // Asked in one go, a Wayland compositor may answer "maximised" with no size, and then ends
+    // the connection because the window keeps its full-screen size. So the window goes back
+    // to its normal state first and is maximised once the compositor has confirmed that.
+    showNormal();
+    awaitCompositor(Qt::WindowNoState);
+    maximizeWhenNormal_ = wasMaximized_;
+}
+
+void MainWindow::awaitCompositor(Qt::WindowStates state)
+{
+    QWindow* handle = windowHandle();
+    if (!viewer::onWayland() || !handle) {
+        return;
+    }
+    if (handle != watchedHandle_) {
+        handle->installEventFilter(this);
+        watchedHandle_ = handle;
+    }
+    if (!settleGuard_) {
+        settleGuard_ = new QTimer(this);
+        settleGuard_->setSingleShot(true);
+        settleGuard_->setInterval(kCompositorAnswerMs);
+        connect(settleGuard_, &QTimer::timeout, this, &MainWindow::compositorAnswered);
+    }
+    awaitingCompositor_ = true;
+    awaitedState_ = state;
+    settleGuard_->start();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // A spontaneous state change of the native window is the compositor's answer, not our
+    // own request.
+    if (watched == watchedHandle_ && awaitingCompositor_ && event->type() == QEvent::WindowStateChange
+        && event->spontaneous() && (watchedHandle_->windowStates() & ~Qt::WindowActive) == awaitedState_) {
+        // Acted on once the answer is delivered, not from inside its delivery.
+        QTimer::singleShot(0, this, &MainWindow::compositorAnswered);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::compositorAnswered()
+{
+    if (!awaitingCompositor_) {
+        return;
+    }
+    settleGuard_->stop();
+    awaitingCompositor_ = false;
+    if (maximizeWhenNormal_) {
+        maximizeWhenNormal_ = false;
+        if ((windowState() & ~Qt::WindowActive) == Qt::WindowNoState) {
+            // The compositor may hand back the window's size before full screen, the maximised
+            // one, as its normal size; restoring later should give the size before maximising.
+            if (normalSizeBeforeFullScreen_.isValid()) {
+                resize(normalSizeBeforeFullScreen_);
+            }
+            showMaximized();
+            awaitCompositor(Qt::WindowMaximized);
+            return;
+        }
+    }
+    if (toggleQueued_) {
+        toggleQueued_ = false;
+        slot_full();
+    }
 }
 
 // The frame module follows the window into and out of full screen through this value.
@@ -484,9 +564,7 @@ void MainWindow::slot_setTop()
     if (isMinimized()) {
         setWindowState(windowState() & ~Qt::WindowMinimized);
     }
-    show();
-    raise();
-    activateWindow();
+    viewer::bringToFront(this);
 }
 
 void MainWindow::changeEvent(QEvent* event)
@@ -536,7 +614,7 @@ void MainWindow::askBeforeQuitting()
     // Unturned, the prompt answers "quit without saving" at once and is never shown.
     quit_->prepare(frame.left(), frame.top(), frame.right(), frame.bottom(), turned);
     if (turned) {
-        bringUp(quit_);
+        viewer::bringToFront(quit_);
     }
 }
 

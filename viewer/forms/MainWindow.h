@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 #include <QMainWindow>
+#include <QPointer>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 class AboutUsDialog;
@@ -15,6 +17,8 @@ class ListForm;
 class QuitForm;
 class SettingForm;
 class WeChatForm;
+class QTimer;
+class QWindow;
 
 namespace bg {
 class Value;
@@ -79,6 +83,7 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -99,6 +104,10 @@ private:
     void saveAsIntoFolder();
     QString currentPictureName() const;
     void publishFullScreenToggle();
+    void leaveFullScreen();
+    /// On Wayland, holds further full-screen switches until the compositor reports `state`.
+    void awaitCompositor(Qt::WindowStates state);
+    void compositorAnswered();
     void askBeforeQuitting();
 
     static void onFrameSignal(const char* key, const bg::Value& value, const bg::ValChangedCtx& ctx);
@@ -109,6 +118,16 @@ private:
     ListForm* list_ = nullptr;
     FloorForm* floor_ = nullptr;
     bool wasMaximized_ = false;
+    QSize normalSizeBeforeFullScreen_;
+    // Wayland: a state change asked for and not yet reported back by the compositor.
+    bool awaitingCompositor_ = false;
+    Qt::WindowStates awaitedState_;
+    // Leaving full screen: maximise once the compositor reports the normal state.
+    bool maximizeWhenNormal_ = false;
+    // A full-screen switch asked for while waiting.
+    bool toggleQueued_ = false;
+    QTimer* settleGuard_ = nullptr;
+    QPointer<QWindow> watchedHandle_;
     int processListener_ = 0;
     int menuListener_ = 0;
 

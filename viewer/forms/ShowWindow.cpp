@@ -1,5 +1,6 @@
 #include "forms/ShowWindow.h"
 
+#include <QGuiApplication>
 #include <QWidget>
 
 namespace viewer {
@@ -14,8 +15,21 @@ void showCentredOver(QWidget* window, const QWidget* anchor)
         const QRect frame = window->frameGeometry();
         window->move(over.center() - (frame.center() - frame.topLeft()));
     }
+    bringToFront(window);
+}
+
+void bringToFront(QWidget* window)
+{
+    window->show();
     window->raise();
-    window->activateWindow();
+    if (!onWayland()) {
+        window->activateWindow();
+    }
+}
+
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 }  // namespace viewer
