@@ -5,19 +5,26 @@
 //   peak memory over 40 different 24 MP pictures vs  the cache budget plus one picture
 //   Right key to the paint of the next 24 MP picture of a folder, through the main window,
 //     its neighbours decoded ahead                vs  the same 16 ms
-//   300 photos dropped on the main window: the longest the event loop stalls while their
-//     thumbnails load (a 1 ms timer probe)       vs  50 ms; peak memory reported
+//   3,000 photos dropped on the main window: the longest the event loop stalls from the drop
+//     on, while the rows are added and their thumbnails load (a 1 ms timer probe)
+//                                                vs  50 ms; peak memory and the unseen rows
+//                                                    still holding a thumbnail reported
+//   Right key in a folder of 20,000 pictures, from its first picture and towards its last:
+//     to the next picture's paint, and the processor time the step costs until idle
+//                                                vs  the same in a folder of 20
 // Rounds of subject and baseline are interleaved, so a busy machine slows both alike; the
 // medians are compared. Usage: viewer_bench [rounds] [--no-open] [--no-peak] [--no-walk]
-// [--no-drop]. The memory runs (viewer_bench peak <folder>, viewer_bench drop <folder>) are
-// children of the main run, so each peak is its own.
+// [--no-drop] [--no-folder]. The memory runs (viewer_bench peak <folder>, viewer_bench drop
+// <folder>) are children of the main run, so each peak is its own.
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include <QApplication>
@@ -58,11 +65,17 @@ constexpr int kPeakPictures = 40;
 constexpr double kFrameMs = 16.0;
 constexpr double kOpenGoal = 1.2;
 constexpr int kWalkSteps = 6;
-constexpr int kDropped = 300;
+constexpr int kDropped = 3000;
 const QSize kDroppedSize(4000, 3000);  // a 12-megapixel phone photo
 constexpr int kDroppedDistinct = 10;
 constexpr double kStallGoalMs = 50.0;
 constexpr int kSettleTimeoutMs = 15000;
+constexpr int kLargeFolder = 20000;
+constexpr int kSmallFolder = 20;
+const QSize kFolderPictureSize(1600, 1200);  // 2 MP, decoded when shown
+constexpr int kFolderSteps = 5;
+// Time left after each step for whatever the step set going (neighbours, timers) to finish.
+constexpr int kIdleAfterStepMs = 300;
 
 // Something like a photo: smooth light with fine grain, so the JPEG decodes as one would.
 QImage photoLike(const QSize& size)
@@ -182,6 +195,14 @@ void measureShownAgainAndZoom(const QString& photo, int rounds)
                 median(zoom) <= kFrameMs ? "met" : "MISSED");
 }
 
+double cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 + usage.ru_stime.tv_sec * 1e3
+           + usage.ru_stime.tv_usec / 1e3;
+}
+
 qint64 peakMiB()
 {
     rusage usage{};
@@ -290,7 +311,89 @@ void measureWalk(const QString& photo, const QString& folder, int rounds)
                 ms, steps.size(), missed ? ", some missed" : "", kFrameMs, ms >= 0 && ms <= kFrameMs ? "met" : "MISSED");
 }
 
-// The drop run: 300 photos dropped on the main window, the list scrolled through as a person
+struct FolderSteps {
+    std::vector<double> toPaint;  // key to the next picture's paint, ms
+    std::vector<double> cpu;      // processor time from the key until idle, ms
+};
+
+// kFolderSteps presses of Right through the main window in `folder`, from `first` on.
+FolderSteps walkFolder(const QString& folder, const QString& first)
+{
+    forgetPictures();
+    FolderSteps measured;
+    MainWindow window;
+    window.show();
+    window.open(folder + "/" + first);
+    ImageShowForm* page = window.centerForm()->imageShowForm();
+    PaintWatch watch;
+    page->view()->viewport()->installEventFilter(&watch);
+    runUntil([] { return false; }, kIdleAfterStepMs);
+    for (int step = 0; step < kFolderSteps; ++step) {
+        const QString before = page->currentItem() ? page->currentItem()->sourcePath() : QString();
+        watch.painted = false;
+        const double cpuBefore = cpuMs();
+        QElapsedTimer timer;
+        timer.start();
+        QApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier));
+        QApplication::postEvent(&window, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier));
+        if (runUntil([&] { return watch.painted && page->currentItem()->sourcePath() != before; }, 5000)) {
+            measured.toPaint.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        runUntil([] { return false; }, kIdleAfterStepMs);
+        // The idle wait's own processor time is a few wake-ups, alike in both folders.
+        measured.cpu.push_back(cpuMs() - cpuBefore);
+    }
+    return measured;
+}
+
+QString folderName(int index)
+{
+    return QString("picture-%1.jpg").arg(index, 5, 10, QChar('0'));
+}
+
+void makePictureFolder(const QString& folder, const QString& picture, int count)
+{
+    QDir().mkpath(folder);
+    for (int i = 0; i < count; ++i) {
+        // Links to one file: the folder's size is what is measured, not the disk.
+        QFile::link(picture, folder + "/" + folderName(i));
+    }
+}
+
+// Right from the start of a folder and towards its end, 20,000 pictures beside 20.
+void compareFolderSizes(const QString& root, int rounds)
+{
+    const QString picture = root + "/folder-picture.jpeg";
+    photoLike(kFolderPictureSize).save(picture, "jpg", 90);
+    makePictureFolder(root + "/small", picture, kSmallFolder);
+    makePictureFolder(root + "/large", picture, kLargeFolder);
+    std::map<QString, FolderSteps> runs;
+    for (int round = 0; round < std::max(1, rounds / 3); ++round) {
+        for (const auto& [name, folder, count] : {std::tuple{"20 at start", "small", kSmallFolder},
+                                                  std::tuple{"20,000 at start", "large", kLargeFolder},
+                                                  std::tuple{"20 at end", "small", kSmallFolder},
+                                                  std::tuple{"20,000 at end", "large", kLargeFolder}}) {
+            const bool atEnd = QString(name).endsWith("end");
+            const QString first = folderName(atEnd ? count - 1 - kFolderSteps : 0);
+            const FolderSteps steps = walkFolder(root + "/" + folder, first);
+            FolderSteps& all = runs[name];
+            all.toPaint.insert(all.toPaint.end(), steps.toPaint.begin(), steps.toPaint.end());
+            all.cpu.insert(all.cpu.end(), steps.cpu.begin(), steps.cpu.end());
+        }
+    }
+    const auto medianOr = [](const std::vector<double>& values) { return values.empty() ? -1.0 : median(values); };
+    for (const char* where : {"start", "end"}) {
+        const FolderSteps& small = runs[QString("20 at ") + where];
+        const FolderSteps& large = runs[QString("20,000 at ") + where];
+        std::printf("Right in a folder, %-5s  to paint: 20,000 %6.1f ms, 20 %6.1f ms (%.2fx);  processor until "
+                    "idle: 20,000 %6.1f ms, 20 %6.1f ms (%.2fx)   aim: 1x or less\n",
+                    where, medianOr(large.toPaint), medianOr(small.toPaint),
+                    medianOr(large.toPaint) / medianOr(small.toPaint), medianOr(large.cpu), medianOr(small.cpu),
+                    medianOr(large.cpu) / medianOr(small.cpu));
+    }
+}
+
+// The drop run: 3,000 photos dropped on the main window, the list scrolled through as a person
 // would, while a 1 ms timer measures how long the event loop ever goes without turning.
 int dropRun(const QString& folder)
 {
@@ -303,11 +406,11 @@ int dropRun(const QString& folder)
     for (const QString& name : names) {
         urls << QUrl::fromLocalFile(folder + "/" + name);
     }
+    QListWidget* list = window.listForm()->findChild<QListWidget*>("listWidget_image");
 
     QElapsedTimer clock;
     clock.start();
     qint64 lastTick = 0;
-    double dropStall = 0;
     double longest = 0;
     bool dropped = false;
     QTimer probe;
@@ -321,7 +424,8 @@ int dropRun(const QString& folder)
     });
     probe.start(1);
     QApplication::processEvents();
-    // The drop itself, from the event loop, timed apart: it adds the rows.
+    // The drop, from the event loop: the stall it causes counts with the rest.
+    QElapsedTimer adding;
     QTimer::singleShot(0, [&] {
         QMimeData data;
         data.setUrls(urls);
@@ -331,33 +435,39 @@ int dropRun(const QString& folder)
         QApplication::sendEvent(centre, &enter);
         QDropEvent drop(QPointF(centre->width() / 2, centre->height() / 2), Qt::CopyAction, &data,
                         Qt::LeftButton, Qt::NoModifier);
-        QElapsedTimer took;
-        took.start();
-        QApplication::sendEvent(centre, &drop);
-        dropStall = took.nsecsElapsed() / 1e6;
         lastTick = clock.nsecsElapsed();
         dropped = true;
+        adding.start();
+        QApplication::sendEvent(centre, &drop);
     });
-    runUntil([&] { return dropped; }, 60000);
+    runUntil([&] { return list->count() >= names.size(); }, 60000);
+    const double addingMs = adding.nsecsElapsed() / 1e6;
+    // The layout of the last rows and the selection that follows them belong to the adding.
+    runUntil([] { return false; }, 300);
+    const double longestAdding = longest;
 
-    // Scrolled a page every 200 ms to the end, each page's thumbnails loading meanwhile.
-    QListWidget* list = window.listForm()->findChild<QListWidget*>("listWidget_image");
+    // Scrolled through the list as a person skimming it would: a page at a time, jumping ahead
+    // so that about 30 places are seen, each place's thumbnails loading meanwhile.
     QScrollBar* bar = list->verticalScrollBar();
     const int startedBefore = viewer::DecodeQueue::instance()->startedCount();
+    const auto thumbOf = [&](int row) -> ImageWidget* {
+        auto* form = qobject_cast<ImageListItemForm*>(list->itemWidget(list->item(row)));
+        return form ? form->findChild<ImageWidget*>("widget_image") : nullptr;
+    };
+    const auto seen = [&](int row) {
+        return list->visualItemRect(list->item(row)).intersects(list->viewport()->rect());
+    };
     // Rows scrolled out of the viewport are never drawn, so never decoded.
     const auto visibleLoading = [&] {
         for (int row = 0; row < list->count(); ++row) {
-            if (!list->visualItemRect(list->item(row)).intersects(list->viewport()->rect())) {
-                continue;
-            }
-            auto* form = qobject_cast<ImageListItemForm*>(list->itemWidget(list->item(row)));
-            ImageWidget* thumb = form ? form->findChild<ImageWidget*>("widget_image") : nullptr;
+            ImageWidget* thumb = seen(row) ? thumbOf(row) : nullptr;
             if (thumb && thumb->isLoading()) {
                 return true;
             }
         }
         return false;
     };
+    const int jump = std::max(bar->pageStep(), bar->maximum() / 30);
     double longestScroll = 0;
     while (true) {
         runUntil([&] { return !visibleLoading(); }, 10000);
@@ -369,17 +479,24 @@ int dropRun(const QString& folder)
         // apart, and left out of the stalls the thumbnails may cause.
         QElapsedTimer scroll;
         scroll.start();
-        bar->setValue(bar->value() + bar->pageStep());
+        bar->setValue(bar->value() + jump);
         longestScroll = std::max(longestScroll, scroll.nsecsElapsed() / 1e6);
         lastTick = clock.nsecsElapsed();
     }
     probe.stop();
+    int unseenHolding = 0;
+    for (int row = 0; row < list->count(); ++row) {
+        ImageWidget* thumb = seen(row) ? nullptr : thumbOf(row);
+        unseenHolding += thumb && thumb->heldBytes() > 0 ? 1 : 0;
+    }
     const qint64 grown = peakMiB() - before;
-    std::printf("drop of %d photos      adding the rows %6.1f ms; then longest stall %6.1f ms while %d thumbnails "
-                "loaded   goal <= %.0f ms %s; a page of scrolling %.1f ms; peak +%lld MiB\n",
-                int(names.size()), dropStall, longest,
-                viewer::DecodeQueue::instance()->startedCount() - startedBefore, kStallGoalMs,
-                longest <= kStallGoalMs ? "met" : "MISSED", longestScroll, grown);
+    std::printf("drop of %d photos      rows added in %.0f ms, longest stall meanwhile %6.1f ms; longest stall "
+                "from the drop until %d thumbnails loaded %6.1f ms   aim: 50 ms or less\n"
+                "                        a scroll step %.1f ms; peak +%lld MiB; unseen rows holding a thumbnail: %d "
+                "of %d\n",
+                int(names.size()), addingMs, longestAdding,
+                viewer::DecodeQueue::instance()->startedCount() - startedBefore, longest, longestScroll, grown,
+                unseenHolding, list->count());
     return 0;
 }
 
@@ -390,7 +507,7 @@ void compareDrop(const QString& folder)
         const QString source = QString("%1/source-%2.jpeg").arg(folder).arg(i);
         photoLike(kDroppedSize).save(source, "jpg", 90);
         for (int copy = i; copy < kDropped; copy += kDroppedDistinct) {
-            QFile::link(source, QString("%1/photo-%2.jpg").arg(folder).arg(copy, 3, 10, QChar('0')));
+            QFile::link(source, QString("%1/photo-%2.jpg").arg(folder).arg(copy, 4, 10, QChar('0')));
         }
     }
     QProcess child;
@@ -477,6 +594,9 @@ int main(int argc, char** argv)
     measureShownAgainAndZoom(photo, rounds);
     if (!args.contains("--no-walk")) {
         measureWalk(photo, folder.filePath("walk"), rounds);
+    }
+    if (!args.contains("--no-folder")) {
+        compareFolderSizes(folder.path(), rounds);
     }
     if (!args.contains("--no-drop")) {
         compareDrop(folder.filePath("drop"));

@@ -1,7 +1,6 @@
 #include "update/version_check.h"
 
-#include <QHostInfo>
-#include <QNetworkInterface>
+#include <QSysInfo>
 
 #include "platform/machine.h"
 #include "tessel/bridge.h"
@@ -19,14 +18,8 @@ constexpr const char* kNoHardwareAddress = "unknown";
 // one are passed over.
 std::string firstHardwareAddress()
 {
-    for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
-        if (!iface.isValid() || (iface.flags() & QNetworkInterface::IsLoopBack))
-            continue;
-        const QString address = iface.hardwareAddress();
-        if (!address.isEmpty() && address != QLatin1String("00:00:00:00:00:00"))
-            return address.toStdString();
-    }
-    return kNoHardwareAddress;
+    const std::string address = platform::firstHardwareAddress();
+    return address.empty() ? kNoHardwareAddress : address;
 }
 
 std::string machineCode()
@@ -52,7 +45,7 @@ Json::Value VersionCheck::requestObject() const
     Json::Value request;
     request["app_name"] = context().appName;
     request["mac_addr"] = firstHardwareAddress();
-    request["device_name"] = QHostInfo::localHostName().toStdString();
+    request["device_name"] = QSysInfo::machineHostName().toStdString();
     request["machine_code"] = machineCode();
     return request;
 }

@@ -1,6 +1,8 @@
 // TZNet against a web service this test starts on 127.0.0.1.
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -20,6 +22,26 @@ using TZ_Client::TZNet;
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool curlIsMapped()
+{
+    std::ifstream maps("/proc/self/maps");
+    std::stringstream text;
+    text << maps.rdbuf();
+    return text.str().find("/libcurl") != std::string::npos;
+}
+
+// Each case runs in a process of its own, so this one sees the library arrive.
+TEST(TzNet, TheHttpLibraryIsLoadedByTheFirstPostNotWithNetlo)
+{
+    TestWebService service;
+    ASSERT_TRUE(service.start()) << service.error();
+    TZNet net(service.baseUrl() + "/echo");
+    EXPECT_FALSE(curlIsMapped());
+    std::string answer;
+    ASSERT_EQ(net.post("/x", "{}", answer), 200) << net.errorText();
+    EXPECT_TRUE(curlIsMapped());
 }
 
 TEST(TzNet, PostsBodyAndHeadersToTheBaseAddressFollowedByThePath)

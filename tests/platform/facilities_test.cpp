@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -208,6 +209,37 @@ TEST(MachineSerial, TakesTheFirstEightHexDigitsUpperCase)
     }
     EXPECT_EQ(platform::machineSerialFrom(dir.path() + "/absent"), "00000000");
     EXPECT_TRUE(std::regex_match(platform::machineSerial(), std::regex("[0-9A-F]{8}")));
+}
+
+// The kernel's own account of the interfaces, read apart from getifaddrs: the first by index
+// that is no loopback and has a non-zero address.
+std::string firstHardwareAddressInSysfs()
+{
+    std::map<int, std::string> byIndex;
+    for (const auto& link : std::filesystem::directory_iterator("/sys/class/net")) {
+        int index = 0;
+        std::string flags, address;
+        std::ifstream(link.path() / "ifindex") >> index;
+        std::ifstream(link.path() / "flags") >> flags;
+        std::ifstream(link.path() / "address") >> address;
+        const bool loopback = (std::stoul(flags, nullptr, 16) & 0x8) != 0;
+        if (!loopback && !address.empty() && address.find_first_not_of("0:") != std::string::npos) {
+            for (char& c : address) {
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            }
+            byIndex[index] = address;
+        }
+    }
+    return byIndex.empty() ? std::string() : byIndex.begin()->second;
+}
+
+TEST(HardwareAddress, IsTheFirstRealInterfacesAsTheKernelListsIt)
+{
+    const std::string address = platform::firstHardwareAddress();
+    EXPECT_EQ(address, firstHardwareAddressInSysfs());
+    if (!address.empty()) {
+        EXPECT_TRUE(std::regex_match(address, std::regex("[0-9A-F]{2}(:[0-9A-F]{2})+"))) << address;
+    }
 }
 
 // ---- paths

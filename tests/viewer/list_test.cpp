@@ -1,4 +1,6 @@
 // The thumbnail column as the centre form and a person drive it.
+#include <QDropEvent>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
@@ -306,6 +308,64 @@ TEST_F(ListTest, DropsAddOnlyPictures)
     ASSERT_EQ(manager()->count(), 1);
     EXPECT_EQ(manager()->records().begin()->second->path(), picture);
     EXPECT_EQ(selectedAfterAdding(shown), manager()->records().begin()->first);
+}
+
+// Hundreds of files: sorted and added over several turns of the event loop, in their order,
+// the selection (of the first, the list having been empty) after all are in; only rows in or
+// near view, and the selected one, have a widget.
+TEST_F(ListTest, ALargeDropArrivesInOrderAndKeepsWidgetsOnlyNearTheView)
+{
+    constexpr int kDropped = 400;
+    list_.resize(130, 500);
+    list_.show();
+    QSignalSpy shown(&list_, &ListForm::sig_currentImage);
+    const QString picture = viewer_test::writePicture(folder_ + "/source.png", QSize(40, 30), "png");
+    const QString text = viewer_test::writeFile(folder_ + "/notes.txt", "not a picture");
+    QList<QUrl> urls;
+    QStringList expected;
+    for (int i = 0; i < kDropped; ++i) {
+        const QString path = QString("%1/photo-%2.png").arg(folder_).arg(i, 3, 10, QChar('0'));
+        QFile::link(picture, path);
+        urls << QUrl::fromLocalFile(path);
+        expected << path;
+        if (i % 100 == 0) {
+            urls << QUrl::fromLocalFile(text);
+        }
+    }
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&list_, &enter);
+    QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&list_, &event);
+    EXPECT_LT(list_.rowCount(), kDropped);  // the rest follow in later turns
+    QTRY_COMPARE_WITH_TIMEOUT(list_.rowCount(), kDropped, kSelectionWaitMs);
+
+    EXPECT_EQ(selectedAfterAdding(shown), manager()->records().begin()->first);
+    ASSERT_EQ(list_.rowCount(), kDropped);
+    QStringList added;
+    for (const auto& record : manager()->records()) {
+        added << record.second->path();
+    }
+    EXPECT_EQ(added, expected);
+
+    const auto madeWidgets = [this] {
+        int made = 0;
+        for (int row = 0; row < list_.rowCount(); ++row) {
+            made += widget()->itemWidget(widget()->item(row)) ? 1 : 0;
+        }
+        return made;
+    };
+    EXPECT_GT(madeWidgets(), 0);
+    EXPECT_LT(madeWidgets(), 40);
+    widget()->scrollToBottom();
+    // The first screen's widgets go, but the selected row's.
+    QTRY_COMPARE(widget()->itemWidget(widget()->item(1)), nullptr);
+    EXPECT_NE(widget()->itemWidget(widget()->item(0)), nullptr);
+    EXPECT_NE(widget()->itemWidget(widget()->item(kDropped - 1)), nullptr);
+    EXPECT_LT(madeWidgets(), 40);
+    // Asked for, a row's widget is made again, for the right picture.
+    EXPECT_EQ(list_.itemForm(1)->orderNum(), std::next(manager()->records().begin())->first);
 }
 
 TEST_F(ListTest, TheColumnShowsOnlyWithSeveralRows)

@@ -234,11 +234,19 @@ void CenterForm::dragEnterEvent(QDragEnterEvent* event)
 
 void CenterForm::dropEvent(QDropEvent* event)
 {
-    const QStringList pictures = viewer::pictureFiles(viewer::localFiles(event->mimeData()->urls()));
-    if (!pictures.isEmpty()) {
+    const QStringList files = viewer::localFiles(event->mimeData()->urls());
+    // A few files are sorted at once, and the drop is taken when they hold a picture; more are
+    // sorted later, and the drop is taken for them.
+    const bool sortedAtOnce = files.size() <= viewer::kPathsSortedAtOnce;
+    if (!sortedAtOnce) {
         event->acceptProposedAction();
     }
-    addPictures(pictures);
+    viewer::sortOutPictures(files, this, [this, event, sortedAtOnce](const QStringList& pictures) {
+        if (sortedAtOnce && !pictures.isEmpty()) {
+            event->acceptProposedAction();
+        }
+        addPictures(pictures);
+    });
 }
 
 void CenterForm::slot_delete()

@@ -202,11 +202,20 @@ void GraphicsView::dragMoveEvent(QDragMoveEvent* event)
 
 void GraphicsView::dropEvent(QDropEvent* event)
 {
-    const QStringList pictures = viewer::pictureFiles(viewer::localFiles(event->mimeData()->urls()));
-    if (pictures.isEmpty()) {
-        return;
+    const QStringList files = viewer::localFiles(event->mimeData()->urls());
+    // A few files are sorted at once, and the drop is taken when they hold a picture; more are
+    // sorted later, and the drop is taken for them.
+    const bool sortedAtOnce = files.size() <= viewer::kPathsSortedAtOnce;
+    if (!sortedAtOnce) {
+        event->acceptProposedAction();
     }
-    img::ImgBrowserMgr::instance()->addImages(pictures);
-    emit sig_addImage();
-    event->acceptProposedAction();
+    viewer::sortOutPictures(files, this, [this, event, sortedAtOnce](const QStringList& pictures) {
+        if (!pictures.isEmpty()) {
+            if (sortedAtOnce) {
+                event->acceptProposedAction();
+            }
+            img::ImgBrowserMgr::instance()->addImages(pictures);
+            emit sig_addImage();
+        }
+    });
 }

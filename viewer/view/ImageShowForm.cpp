@@ -26,6 +26,7 @@
 #include "view/GraphicsScene.h"
 #include "view/GraphicsView.h"
 #include "view/ImageItem.h"
+#include "picture/FolderListing.h"
 #include "picture/PictureFormats.h"
 #include "picture/PictureShelf.h"
 #include "picture/PictureWriter.h"
@@ -114,18 +115,6 @@ QByteArray normalFormat(const QByteArray& format)
     return name == "jpg" ? QByteArray("jpeg") : name == "tif" ? QByteArray("tiff") : name;
 }
 
-// The neighbour of a file that is no longer in `entries` (sorted by name): the walk goes on
-// from where its name stood.
-QString vanishedNeighbour(const QString& folder, const QStringList& entries, const QString& name, bool next)
-{
-    const auto after = std::upper_bound(entries.begin(), entries.end(), name,
-                                        [](const QString& a, const QString& b) { return a.compare(b) < 0; });
-    const int count = entries.size();
-    const int at = int(after - entries.begin());
-    const int neighbour = next ? at % count : (at + count - 1) % count;
-    return (folder + QLatin1Char('/') + entries[neighbour]).trimmed();
-}
-
 QString withPngEnding(const QString& path)
 {
     const int slash = path.lastIndexOf(QLatin1Char('/'));
@@ -157,7 +146,8 @@ ImageShowForm::ImageShowForm(QWidget* parent)
     : QWidget(parent),
       ui(std::make_unique<Ui::ImageShowForm>()),
       shelf_(viewer::PictureShelf::instance()),
-      cache_(ItemCache::kDefaultBudget, shelf_)
+      cache_(ItemCache::kDefaultBudget, shelf_),
+      folderListing_(new viewer::FolderListing(viewer::walkedPatterns(), this))
 {
     ui->setupUi(this);
     SkinMgr::applyStyle(SkinMgr::kImageShow, this);
@@ -217,9 +207,14 @@ void ImageShowForm::setUpScene()
 ImageItem* ImageShowForm::createItem(int id)
 {
     const img::ImageRecord* record = img::ImgBrowserMgr::instance()->record(id);
-    if (record) {
-        cache_.makeRoomFor(ImageItem::expectedBytes(record->path()));
-        fetchWhole(record->path());
+    // A picture already on the shelf, or on its way there, is counted and sent for: its file
+    // is not read again.
+    if (record && !shelf_->has(record->path())) {
+        // One read of the header serves both: the room it needs and how it is decoded.
+        const viewer::Picture header = viewer::readHeader(record->path());
+        // A picture over the budget is refused, not decoded: it needs no room.
+        cache_.makeRoomFor(header.decoded() ? bytesOf(header) : 0);
+        fetchWhole(record->path(), header);
     }
     auto owned = std::make_unique<ImageItem>(id, ui->graphicsView);
     ImageItem* item = owned.get();
@@ -238,9 +233,8 @@ ImageItem* ImageShowForm::createItem(int id)
     return item;
 }
 
-void ImageShowForm::fetchWhole(const QString& path)
+void ImageShowForm::fetchWhole(const QString& path, const viewer::Picture& header)
 {
-    const viewer::Picture header = viewer::readHeader(path);
     // An animation is read from its file frame by frame.
     if (viewer::decodesInBackground(header) && header.format != "gif") {
         shelf_->fetch(path, viewer::DecodeQueue::kWhole, bytesOf(header), previewBox());
@@ -742,8 +736,7 @@ void ImageShowForm::slot_firstOrLast(bool last)
         return;
     }
     const QString folder = path.left(slash);
-    const QStringList entries =
-        QDir(folder).entryList(viewer::walkedPatterns(), QDir::Files | QDir::Readable, QDir::Name);
+    const QStringList& entries = folderListing_->names(folder);
     if (entries.isEmpty()) {
         return;
     }
@@ -766,7 +759,9 @@ void ImageShowForm::showFromFolder(const QString& neighbour)
     }
     record->setPath(neighbour);
     record->setName(QFileInfo(neighbour).fileName());
-    fetchWhole(neighbour);
+    if (!shelf_->has(neighbour)) {
+        fetchWhole(neighbour, viewer::readHeader(neighbour));
+    }
     currentItem_->reloadFrom(neighbour);
     cache_.changed(currentItem_->id());
     // Upright before placing, or the new picture would be fitted with swapped sides.
@@ -818,26 +813,32 @@ QString ImageShowForm::folderNeighbour(const QString& path, bool next, bool* alo
         return QString();
     }
     const QString folder = path.left(slash);
-    const QStringList entries =
-        QDir(folder).entryList(viewer::walkedPatterns(), QDir::Files | QDir::Readable, QDir::Name);
-    const QString wanted = path.trimmed();
-    int index = -1;
-    for (int i = 0; i < entries.size() && index < 0; ++i) {
-        if ((folder + QLatin1Char('/') + entries[i]).trimmed() == wanted) {
-            index = i;
-        }
+    const QString neighbour = folderNeighbourIn(folder, path.mid(slash + 1), next, alone);
+    if (neighbour.isEmpty() || QFileInfo::exists(neighbour)) {
+        return neighbour;
     }
+    // Gone before the folder's change was reported: listed again.
+    folderListing_->forget();
+    return folderNeighbourIn(folder, path.mid(slash + 1), next, alone);
+}
+
+QString ImageShowForm::folderNeighbourIn(const QString& folder, const QString& name, bool next, bool* alone) const
+{
+    const viewer::FolderListing::Place place = folderListing_->find(folder, name);
+    const QStringList& entries = folderListing_->listed();
     const int count = entries.size();
-    if (index < 0) {
-        return count > 0 ? vanishedNeighbour(folder, entries, path.mid(slash + 1), next) : QString();
+    if (count == 0) {
+        return QString();
     }
-    if (count == 1) {
+    if (place.found && count == 1) {
         if (alone) {
             *alone = true;
         }
         return QString();
     }
-    const int neighbour = next ? (index + 1) % count : (index + count - 1) % count;
+    // A file that has gone leaves the walk where its name stood.
+    const int neighbour = place.found ? (next ? (place.index + 1) % count : (place.index + count - 1) % count)
+                                      : (next ? place.index % count : (place.index + count - 1) % count);
     return (folder + QLatin1Char('/') + entries[neighbour]).trimmed();
 }
 

@@ -18,6 +18,8 @@ class GraphicsView;
 class ImageItem;
 
 namespace viewer {
+class FolderListing;
+struct Picture;
 class PictureShelf;
 }
 
@@ -119,9 +121,9 @@ private:
 
     void setUpScene();
     ImageItem* createItem(int id);
-    /// Sends for the whole of `path` ahead of its item, with the aerial view's preview made
-    /// on the way, when it is decoded in the background.
-    void fetchWhole(const QString& path);
+    /// Sends for the whole of `path` (whose header is `header`) ahead of its item, with the
+    /// aerial view's preview made on the way, when it is decoded in the background.
+    void fetchWhole(const QString& path, const viewer::Picture& header);
     QSize previewBox() const;
     /// The shown item's whole picture arrived.
     void wholeShown(ImageItem* item);
@@ -133,6 +135,8 @@ private:
     void preload(const Neighbour& neighbour);
     /// The folder walk's neighbour of `path`; `alone` tells when it is the only picture there.
     QString folderNeighbour(const QString& path, bool next, bool* alone) const;
+    /// The same for the file `name` in `folder`, from the kept listing.
+    QString folderNeighbourIn(const QString& folder, const QString& name, bool next, bool* alone) const;
     /// The shown file's format is written back in its own kind.
     bool writesOwnFormat() const;
     /// The shown picture as it is on the screen, upright, labelled with its colours.
@@ -174,5 +178,6 @@ private:
     QTimer preloadTimer_;
     QFileSystemWatcher watcher_;
     QTimer reloadTimer_;  // gathers the bursts of changes a program writing a file makes
+    viewer::FolderListing* folderListing_ = nullptr;  // the walked folder's pictures, a child
     std::vector<Neighbour> preloadsDue_;
 };

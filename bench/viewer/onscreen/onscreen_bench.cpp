@@ -4,6 +4,7 @@
 //   P1  process start to picture visible, 24-megapixel JPEG
 //   P2  next picture in a folder of 24 MP JPEGs (Right key to the next picture visible)
 //   P3  process start to picture visible, 2 MP JPEG
+//   and the Right key to the next 2 MP JPEG of a folder visible
 // A picture counts as visible when the centre of the program's window shows its colour: every
 // test picture is a grainy photo-like field around one known colour, so any placement, zoom
 // or preview of it shows that colour there. The centre is grabbed through shared memory every
@@ -13,6 +14,7 @@
 //   viewer_onscreen_bench [--rounds N] [--pictures DIR] [--only pictavo,qimgv,feh]
 //                         [--look DIR]   (one screenshot per program and scene, no timing)
 //                         [--pictavo PATH]  (another build of the viewer, or a stand-in)
+//                         [--baseline PATH] (a second build measured beside it, e.g. the one before a change)
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -147,9 +149,9 @@ std::vector<std::string> homeFor(const QString& root, const std::string& name)
 
 // Pictavo's settings before its first run: no help window over the picture, and the frame's
 // update check sent to a closed local port instead of the web.
-void preparePictavo(const QString& root)
+void preparePictavo(const QString& root, const std::string& name)
 {
-    const QString folder = root + "/home-pictavo/config/Pictavo/conf";
+    const QString folder = root + "/home-" + QString::fromStdString(name) + "/config/Pictavo/conf";
     QDir().mkpath(folder);
     QFile conf(folder + "/Admin.conf");
     if (conf.open(QIODevice::WriteOnly)) {
@@ -157,16 +159,21 @@ void preparePictavo(const QString& root)
     }
 }
 
-std::vector<Viewer> viewers(const QString& root, const std::string& pictavo, const QStringList& only)
+std::vector<Viewer> viewers(const QString& root, const std::string& pictavo, const std::string& baseline,
+                            const QStringList& only)
 {
     std::vector<Viewer> found;
     const auto wanted = [&](const char* name) { return only.isEmpty() || only.contains(name); };
-    if (wanted("pictavo") && access(pictavo.c_str(), X_OK) == 0) {
-        preparePictavo(root);
-        found.push_back({"pictavo", [pictavo](const std::string& p, bool) {
-                             return std::vector<std::string>{pictavo, p};
-                         },
-                         homeFor(root, "pictavo")});
+    // Another build of Pictavo, measured beside this one as "pictavo-baseline".
+    for (const auto& [name, program] : {std::pair{std::string("pictavo"), pictavo},
+                                        std::pair{std::string("pictavo-baseline"), baseline}}) {
+        if (!program.empty() && wanted(name.c_str()) && access(program.c_str(), X_OK) == 0) {
+            preparePictavo(root, name);
+            found.push_back({name, [program](const std::string& p, bool) {
+                                 return std::vector<std::string>{program, p};
+                             },
+                             homeFor(root, name)});
+        }
     }
     const std::string qimgv = find("qimgv");
     if (wanted("qimgv") && !qimgv.empty()) {
@@ -197,12 +204,14 @@ std::vector<Viewer> viewers(const QString& root, const std::string& pictavo, con
 struct Pictures {
     QString large;
     QString small;
-    QStringList folder;  // name order
+    QStringList folder;       // name order, 24 MP
+    QStringList smallFolder;  // name order, 2 MP
 };
 
 Pictures makePictures(const QString& dir)
 {
     QDir().mkpath(dir + "/folder");
+    QDir().mkpath(dir + "/small-folder");
     Pictures pictures;
     pictures.large = dir + "/large-24mp.jpg";
     pictures.small = dir + "/small-2mp.jpg";
@@ -213,6 +222,9 @@ Pictures makePictures(const QString& dir)
         const QString path = QString("%1/folder/photo-%2.jpg").arg(dir).arg(++index, 2, 10, QChar('0'));
         makePicture(path, kLargeSize, colour);
         pictures.folder << path;
+        const QString small = QString("%1/small-folder/photo-%2.jpg").arg(dir).arg(index, 2, 10, QChar('0'));
+        makePicture(small, kSmallSize, colour);
+        pictures.smallFolder << small;
     }
     return pictures;
 }
@@ -297,11 +309,12 @@ void verdict(const char* goal, bool known, bool met)
     std::printf("  %-66s %s\n", goal, !known ? "not measured" : met ? "met" : "MISSED");
 }
 
-void report(const Figures& p1, const Figures& p2, const Figures& p3)
+void report(const Figures& p1, const Figures& p2, const Figures& p3, const Figures& smallNext)
 {
     printScene("P1  process start to picture visible, 24 MP JPEG", p1);
     printScene("P2  Right key to the next 24 MP JPEG of the folder visible", p2);
     printScene("P3  process start to picture visible, 2 MP JPEG", p3);
+    printScene("Right key to the next 2 MP JPEG of the folder visible", smallNext);
     std::printf("\nGoals\n");
     const double ours1 = p1.medianOf("pictavo");
     const double yard1 = p1.medianOf("QImageReader::read");
@@ -321,6 +334,12 @@ void report(const Figures& p1, const Figures& p2, const Figures& p3)
     const double ours3 = p3.medianOf("pictavo");
     const double feh3 = p3.medianOf("feh");
     verdict("P3 Pictavo below feh", ours3 > 0 && feh3 > 0, ours3 < feh3);
+    const double oursNext = smallNext.medianOf("pictavo");
+    const double qimgvNext = smallNext.medianOf("qimgv");
+    if (oursNext > 0 && qimgvNext > 0) {
+        std::printf("  Right key to the next 2 MP JPEG, Pictavo over qimgv: %.2fx (aim: 1 or less)\n",
+                    oursNext / qimgvNext);
+    }
 }
 
 // One screenshot per viewer and scene, a few seconds after its start, to see what it shows.
@@ -367,10 +386,11 @@ int main(int argc, char** argv)
     const QString pictureDir = option("--pictures").isEmpty() ? scratch.filePath("pictures") : option("--pictures");
     const QStringList only = option("--only").isEmpty() ? QStringList() : option("--only").split(',');
     const QString pictavo = option("--pictavo").isEmpty() ? QString(PICTAVO_BIN_DIR) + "/Pictavo" : option("--pictavo");
+    const QString baseline = option("--baseline");
 
     std::printf("making the pictures in %s\n", pictureDir.toLocal8Bit().constData());
     const Pictures pictures = makePictures(pictureDir);
-    const std::vector<Viewer> all = viewers(scratch.path(), pictavo.toStdString(), only);
+    const std::vector<Viewer> all = viewers(scratch.path(), pictavo.toStdString(), baseline.toStdString(), only);
     if (!option("--look").isEmpty()) {
         look(all, pictures, option("--look"));
         return 0;
@@ -381,7 +401,7 @@ int main(int argc, char** argv)
     for (const Viewer& viewer : all) {
         timeToVisible(viewer, pictures.small, kSmallColour);
     }
-    Figures p1, p2, p3;
+    Figures p1, p2, p3, smallNext;
     for (int round = 0; round < rounds; ++round) {
         p1.add("QImageReader::read", readMs(pictures.large));
         p3.add("QImageReader::read", readMs(pictures.small));
@@ -397,9 +417,16 @@ int main(int argc, char** argv)
             if (failures) {
                 p2.failures[viewer.name] += failures;
             }
+            failures = 0;
+            for (double ms : timesToNext(viewer, pictures.smallFolder, &failures)) {
+                smallNext.add(viewer.name, ms);
+            }
+            if (failures) {
+                smallNext.failures[viewer.name] += failures;
+            }
         }
         std::printf("round %d of %d done\n", round + 1, rounds);
     }
-    report(p1, p2, p3);
+    report(p1, p2, p3, smallNext);
     return 0;
 }

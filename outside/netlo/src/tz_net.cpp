@@ -1,22 +1,13 @@
 #include "netlo/tz_net.h"
 
-#include <curl/curl.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
-#include <mutex>
+#include "curl_library.h"
 
 namespace TZ_Client {
 
 namespace {
-
-// curl_global_init must run once before any transfer; the build is thread-safe, so
-// call_once is all the ordering needed.
-void initCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct AnswerSink {
     std::string* body;
@@ -56,37 +47,37 @@ int stopWhenCancelled(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t
 
 // curl_easy_perform calls the progress callback only about once a second while a server is
 // silent; driving the transfer on a multi handle of its own wakes it every kCancelCheckMs.
-CURLcode performTransfer(CURL* curl)
+CURLcode performTransfer(const CurlLibrary& lib, CURL* curl)
 {
-    CURLM* multi = curl_multi_init();
+    CURLM* multi = lib.multi_init();
     if (multi == nullptr)
         return CURLE_OUT_OF_MEMORY;
-    if (curl_multi_add_handle(multi, curl) != CURLM_OK) {
-        curl_multi_cleanup(multi);
+    if (lib.multi_add_handle(multi, curl) != CURLM_OK) {
+        lib.multi_cleanup(multi);
         return CURLE_FAILED_INIT;
     }
     int running = 1;
     CURLMcode status = CURLM_OK;
     while (status == CURLM_OK) {
-        status = curl_multi_perform(multi, &running);
+        status = lib.multi_perform(multi, &running);
         if (status != CURLM_OK || running == 0)
             break;
-        status = curl_multi_poll(multi, nullptr, 0, TZNet::kCancelCheckMs, nullptr);
+        status = lib.multi_poll(multi, nullptr, 0, TZNet::kCancelCheckMs, nullptr);
     }
     CURLcode result = CURLE_FAILED_INIT;
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+    while (CURLMsg* message = lib.multi_info_read(multi, &queued)) {
         if (message->msg == CURLMSG_DONE && message->easy_handle == curl)
             result = message->data.result;
     }
-    curl_multi_remove_handle(multi, curl);
-    curl_multi_cleanup(multi);
+    lib.multi_remove_handle(multi, curl);
+    lib.multi_cleanup(multi);
     return result;
 }
 
-std::string transferError(CURLcode code, const char* detail)
+std::string transferError(const CurlLibrary& lib, CURLcode code, const char* detail)
 {
-    std::string text = curl_easy_strerror(code);
+    std::string text = lib.easy_strerror(code);
     if (detail && *detail)
         text += std::string(": ") + detail;
     return text;
@@ -94,10 +85,7 @@ std::string transferError(CURLcode code, const char* detail)
 
 }  // namespace
 
-TZNet::TZNet(const std::string& host) : baseAddress(host)
-{
-    initCurlOnce();
-}
+TZNet::TZNet(const std::string& host) : baseAddress(host) {}
 
 TZNet::~TZNet() = default;
 
@@ -131,7 +119,12 @@ int TZNet::post(const std::string& path, const std::string& body, std::string& r
 {
     response.clear();
     error.clear();
-    CURL* curl = curl_easy_init();
+    const CurlLibrary* loaded = curlLibrary(&error);
+    if (loaded == nullptr) {
+        return 0;
+    }
+    const CurlLibrary& lib = *loaded;
+    CURL* curl = lib.easy_init();
     if (!curl) {
         error = "cannot create a transfer";
         return 0;
@@ -139,40 +132,40 @@ int TZNet::post(const std::string& path, const std::string& body, std::string& r
 
     curl_slist* headerList = nullptr;
     for (const auto& [name, value] : headers)
-        headerList = curl_slist_append(headerList, (name + ": " + value).c_str());
+        headerList = lib.slist_append(headerList, (name + ": " + value).c_str());
     // Without this curl waits for a "100 Continue" before sending larger bodies.
-    headerList = curl_slist_append(headerList, "Expect:");
+    headerList = lib.slist_append(headerList, "Expect:");
 
     const std::string url = urlFor(path);
     char detail[CURL_ERROR_SIZE] = {0};
     AnswerSink sink{&response, maxAnswerBytes};
 
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collectAnswer);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, totalTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, verifyPeer ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, verifyHost ? 2L : 0L);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, stopWhenCancelled);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, cancelFlag);
+    lib.easy_setopt(curl, CURLOPT_URL, url.c_str());
+    lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib.easy_setopt(curl, CURLOPT_POST, 1L);
+    lib.easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+    lib.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    lib.easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
+    lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, collectAnswer);
+    lib.easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    lib.easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
+    lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
+    lib.easy_setopt(curl, CURLOPT_TIMEOUT_MS, totalTimeoutMs);
+    lib.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, verifyPeer ? 1L : 0L);
+    lib.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, verifyHost ? 2L : 0L);
+    lib.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, stopWhenCancelled);
+    lib.easy_setopt(curl, CURLOPT_XFERINFODATA, cancelFlag);
     if (!caFile.empty()) {
-        curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, addExtraCaFile);
-        curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &caFile);
+        lib.easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, addExtraCaFile);
+        lib.easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &caFile);
     }
 
-    const CURLcode code = performTransfer(curl);
+    const CURLcode code = performTransfer(lib, curl);
     long status = 0;
     if (code == CURLE_OK) {
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         if (status != 200)
             error = "HTTP " + std::to_string(status);
     } else {
@@ -182,11 +175,11 @@ int TZNet::post(const std::string& path, const std::string& body, std::string& r
         else if (code == CURLE_ABORTED_BY_CALLBACK)
             error = "cancelled";
         else
-            error = transferError(code, detail);
+            error = transferError(lib, code, detail);
     }
 
-    curl_slist_free_all(headerList);
-    curl_easy_cleanup(curl);
+    lib.slist_free_all(headerList);
+    lib.easy_cleanup(curl);
     return static_cast<int>(status);
 }
 

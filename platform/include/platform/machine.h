@@ -10,4 +10,8 @@ std::string machineSerial();
 /// The same, read from a machine-id file of one's choosing.
 std::string machineSerialFrom(const std::string& machineIdFile);
 
+/// The hardware address of the first network interface that has one ("AA:BB:CC:DD:EE:FF"),
+/// loopback and interfaces whose address is all zeros passed over; empty when there is none.
+std::string firstHardwareAddress();
+
 }  // namespace platform

@@ -5,10 +5,11 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
-#include <QHostInfo>
+#include <QSysInfo>
 
 #include "bridge_for_tests.h"
 #include "netlo/tz_md5.h"
+#include "platform/machine.h"
 #include "tessel/bridge.h"
 #include "tessel/crypt.h"
 #include "tessel/json_read.h"
@@ -139,8 +140,8 @@ TEST(VersionCheck, SendsTheSignedRequestEncryptedAndStoresAnEncryptedAnswer)
     ASSERT_TRUE(ok);
     Json::Value request = parse(plain);
     EXPECT_EQ(request["app_name"].asString(), CD->app->appName());
-    EXPECT_FALSE(request["mac_addr"].asString().empty());
-    EXPECT_EQ(request["device_name"].asString(), QHostInfo::localHostName().toStdString());
+    EXPECT_EQ(request["mac_addr"].asString(), platform::firstHardwareAddress().empty() ? "unknown" : platform::firstHardwareAddress());
+    EXPECT_EQ(request["device_name"].asString(), QSysInfo::machineHostName().toStdString());
     EXPECT_TRUE(std::regex_match(request["machine_code"].asString(),
                                  std::regex("[0-9A-F]{8}@_@BFEBFBFF000906EA")))
         << request["machine_code"].asString();

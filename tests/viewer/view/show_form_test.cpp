@@ -241,6 +241,11 @@ TEST_F(ShowFormTest, FolderWalkGoesByNameAndWrapsAround)
     ASSERT_EQ(notices.count(), 1);
     EXPECT_EQ(notices.first().at(0).toString(), kOnlyOne);
 
+    // A neighbour removed before the folder's change is reported is passed over all the same.
+    QFile::remove(b);
+    EXPECT_EQ(form->adjacentImage(a, true), c);
+    EXPECT_EQ(form->adjacentImage(c, false), a);
+
     // With one picture open, "next" moves its record and its item to the neighbour.
     const int id = addPicture(c);
     form->showImage(id, true);
