@@ -2,9 +2,10 @@
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QWidget>
+
+#include "platform/SheetScale.h"
 
 namespace {
 
@@ -16,12 +17,10 @@ const char* const kStyleSheets[SkinMgr::kStyleCount] = {
     ":/themes/setting.css",     ":/themes/wechat.css",
 };
 
-constexpr double kReferenceDpi = 96.0;
-
 double screenRatio()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->logicalDotsPerInch() / kReferenceDpi : 1.0;
+    return screen ? screen->logicalDotsPerInch() / platform::kSheetReferenceDpi : 1.0;
 }
 
 }  // namespace
@@ -63,33 +62,11 @@ QString SkinMgr::loadStyle(const QString& path)
         return QString();
     }
     const QString sheet = QString::fromUtf8(file.readAll());
-    const double ratio = instance()->ratio();
-    return ratio == 1.0 ? sheet : scaleLengths(sheet, ratio);
+    return platform::scaleSheetLengths(sheet, instance()->ratio());
 }
 
 QString SkinMgr::stylePath(int index)
 {
     return index >= 0 && index < kStyleCount ? QString::fromLatin1(kStyleSheets[index])
                                              : QString();
-}
-
-QString SkinMgr::scaleLengths(const QString& sheet, double ratio)
-{
-    // A length is a whole number standing alone: digits inside a name ("a16px.png") or after
-    // a decimal point ("1.5px") are not lengths and stay as they are.
-    const QRegularExpression length(
-        QStringLiteral("(?<![0-9A-Za-z_.])([0-9]+)px(?![A-Za-z0-9_.])"));
-    QString scaled;
-    scaled.reserve(sheet.size());
-    int copiedUpTo = 0;
-    QRegularExpressionMatchIterator it = length.globalMatch(sheet);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        scaled += sheet.midRef(copiedUpTo, match.capturedStart(1) - copiedUpTo);
-        const qlonglong value = static_cast<qlonglong>(match.captured(1).toDouble() * ratio);
-        scaled += QString::number(value);
-        copiedUpTo = match.capturedEnd(1);
-    }
-    scaled += sheet.midRef(copiedUpTo);
-    return scaled;
 }

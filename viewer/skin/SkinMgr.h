@@ -39,8 +39,6 @@ public:
     static QString loadStyle(const QString& path);
     /// The resource path of entry `index`, or empty.
     static QString stylePath(int index);
-    /// Every whole "<digits>px" length of `sheet` multiplied by `ratio` and truncated.
-    static QString scaleLengths(const QString& sheet, double ratio);
 
     /// Primary screen's logical DPI / 96, as measured when the instance was made.
     double ratio() const { return ratio_; }
