@@ -247,6 +247,7 @@ TEST_F(AerialViewTest, ANearlyWholeRectangleNeverStartsBeforeTheThumbnail)
 TEST_F(AerialViewTest, RightClickOpensTheItemsOwnMenuWhichGoesWithIt)
 {
     auto form = shownForm(800, 600);
+    form->setMenuFactory(&MenuBarForm::forItem);
     const QString path = viewer_test::writePicture(folder_ + "/a.png", QSize(400, 300));
     const int id = addPicture(path);
     form->showImage(id, true);
@@ -256,7 +257,7 @@ TEST_F(AerialViewTest, RightClickOpensTheItemsOwnMenuWhichGoesWithIt)
     QWidget* viewport = form->view()->viewport();
     const QPoint at = form->view()->mapFromScene(item->scenePos()) + QPoint(10, 5);
     QTest::mouseClick(viewport, Qt::RightButton, Qt::NoModifier, at);
-    QPointer<MenuBarForm> menu = item->menu();
+    QPointer<MenuBarForm> menu = qobject_cast<MenuBarForm*>(item->menu());
     ASSERT_TRUE(menu);
     EXPECT_TRUE(menu->isVisible());
     EXPECT_EQ(menu->pos(), viewport->mapToGlobal(at));
