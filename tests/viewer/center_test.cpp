@@ -95,36 +95,37 @@ protected:
 // then changes nothing: a turn made in between stays, and the row is already the current one.
 TEST_F(CenterTest, TheFirstPictureIsShownBeforeTheListSelectsItAndKeepsWhatWasDoneMeanwhile)
 {
-    QSignalSpy selected(&list_, &ListForm::sig_currentImage);
+    // Each selection is seen just before the centre form takes it: what was shown then, and
+    // (the first time) a turn made in between.
+    QObject::disconnect(&list_, &ListForm::sig_currentImage, &center_, &CenterForm::slot_currentImage);
+    QList<int> shownAtSelection;
+    int turned = 0;
+    QObject::connect(&list_, &ListForm::sig_currentImage, &center_, [&](int orderNum) {
+        shownAtSelection << shownId();
+        if (shownAtSelection.size() == 1 && shownId() != -1) {
+            center_.imageShowForm()->slot_rotate(false);
+            turned = center_.imageShowForm()->rotation();
+        }
+        center_.slot_currentImage(orderNum);
+    });
+
     center_.slot_showIamge(picture("first.png"));
     const int id = img::ImgBrowserMgr::instance()->records().rbegin()->first;
-    [&] { QTRY_COMPARE_WITH_TIMEOUT(shownId(), id, kWaitMs); }();
-    ASSERT_EQ(shownId(), id);
-    ASSERT_TRUE(selected.isEmpty()) << "shown only by the selection, not ahead of it";
     ASSERT_NE(list_.currentItemForm(), nullptr);
     EXPECT_EQ(list_.currentItemForm()->orderNum(), id);
-
-    center_.imageShowForm()->slot_rotate(false);
-    const int turned = center_.imageShowForm()->rotation();
-    ASSERT_NE(turned, 0);
-    [&] { QTRY_COMPARE_WITH_TIMEOUT(selected.count(), 1, kWaitMs); }();
-    ASSERT_EQ(selected.count(), 1);
+    [&] { QTRY_COMPARE_WITH_TIMEOUT(shownAtSelection.size(), 1, kWaitMs); }();
+    ASSERT_EQ(shownAtSelection, QList<int>({id})) << "shown ahead of the selection";
+    EXPECT_NE(turned, 0);
     EXPECT_EQ(shownId(), id);
     EXPECT_EQ(center_.imageShowForm()->rotation(), turned);
 
     // A second picture waits for the selection as ever: when the selection comes, the first
     // is still the one shown.
-    QObject::disconnect(&list_, &ListForm::sig_currentImage, &center_, &CenterForm::slot_currentImage);
-    QList<int> shownAtSelection;
-    QObject::connect(&list_, &ListForm::sig_currentImage, &center_, [&](int orderNum) {
-        shownAtSelection << shownId();
-        center_.slot_currentImage(orderNum);
-    });
     center_.slot_showIamge(picture("second.png"));
     const int second = img::ImgBrowserMgr::instance()->records().rbegin()->first;
     [&] { QTRY_COMPARE_WITH_TIMEOUT(shownId(), second, kWaitMs); }();
     EXPECT_EQ(shownId(), second);
-    EXPECT_EQ(shownAtSelection, QList<int>({id}));
+    EXPECT_EQ(shownAtSelection, QList<int>({id, id}));
 }
 
 TEST_F(CenterTest, StartsOnTheEmptyPageWithEveryOverlayMadeAndHidden)
