@@ -27,7 +27,8 @@ set(PICTAVO_TEST_COMMON_ENV
   "QT_QPA_PLATFORM=offscreen"
   "PICTAVO_BIN_DIR=${PICTAVO_BIN_DIR}"
   # The offscreen platform reports 100 DPI; at 96 every DPI ratio is exactly 1.
-  "QT_FONT_DPI=96")
+  "QT_FONT_DPI=96"
+  ${PICTAVO_RUN_ENV})
 
 function(pictavo_test_environment out name)
   set(home ${CMAKE_BINARY_DIR}/test-home/${name})
