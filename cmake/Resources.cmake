@@ -65,7 +65,8 @@ function(pictavo_add_resources target)
         list(APPEND doubled ${out})
       endif()
       add_custom_command(OUTPUT ${outputs}
-        COMMAND pictavo_svgrender ${art_dir}/${svg} ${stage}/${out} ${options}
+        COMMAND ${CMAKE_COMMAND} -E env ${PICTAVO_RUN_ENV}
+                $<TARGET_FILE:pictavo_svgrender> ${art_dir}/${svg} ${stage}/${out} ${options}
         DEPENDS pictavo_svgrender ${art_dir}/${svg}
         COMMENT "Drawing ${out}"
         VERBATIM)

@@ -27,7 +27,8 @@ set(PICTAVO_TEST_COMMON_ENV
   "QT_QPA_PLATFORM=offscreen"
   "PICTAVO_BIN_DIR=${PICTAVO_BIN_DIR}"
   # The offscreen platform reports 100 DPI; at 96 every DPI ratio is exactly 1.
-  "QT_FONT_DPI=96")
+  "QT_FONT_DPI=96"
+  ${PICTAVO_RUN_ENV})
 
 function(pictavo_test_environment out name)
   set(home ${CMAKE_BINARY_DIR}/test-home/${name})
@@ -41,6 +42,8 @@ function(pictavo_add_gtest name)
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PICTAVO_TEST_BIN_DIR})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock Threads::Threads ${T_LIBS})
+  # tests/support: helpers every deliverable's tests share (test_files.h).
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   if(NOT T_NO_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()

@@ -92,8 +92,11 @@ void ModuleVellum::frameWindow(QWidget* widget, const bg::MSG_DATA& m)
         return;
     obj.setMainFrameless(helper);
     openEditorIfAsked(widget);
-    if (m.param == 0 && !helper->isCustomLogin())
-        QTimer::singleShot(kUpdateCheckDelayMs, &obj, &VellumObj::slot_delayCheckVersion);
+    if (m.param != 0 || helper->isCustomLogin()) {
+        VELLUM_LOG_ERROR("---- no automatic update check for this window");
+        return;
+    }
+    QTimer::singleShot(kUpdateCheckDelayMs, &obj, &VellumObj::slot_delayCheckVersion);
 }
 
 void ModuleVellum::openEditorIfAsked(QWidget* mainWindow)

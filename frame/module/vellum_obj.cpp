@@ -251,14 +251,19 @@ void VellumObj::slot_updateCheck(bool automatic)
     const QString own = ownVersion();
     if (updatecheck::serviceOffersUpdate(own, serviceVersion())) {
         UpdateCheckDialog* dialog = updateDialog();
-        if (automatic && dialog->ignoreUpdate())
+        if (automatic && dialog->ignoreUpdate()) {
+            VELLUM_LOG_ERROR("---- update offer not shown: reminders are off");
             return;
+        }
         dialog->show();
         return;
     }
     // Nobody asked: an automatic call whose offer was replaced meanwhile shows nothing.
-    if (!automatic)
-        showUpToDateBox(own);
+    if (automatic) {
+        VELLUM_LOG_ERROR("---- update offer not shown: a later answer withdrew it");
+        return;
+    }
+    showUpToDateBox(own);
 }
 
 UpdateCheckDialog* VellumObj::updateDialog()

@@ -2,15 +2,13 @@
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QWidget>
 
-#include <cmath>
+#include "platform/SheetScale.h"
 
 namespace {
 
-constexpr double kBaseDpi = 96.0;
 constexpr const char* kUpdateDialogSheet = ":/qss/updatedialog.css";
 
 QString pathOf(SkinMgr::SkinId id)
@@ -20,14 +18,6 @@ QString pathOf(SkinMgr::SkinId id)
         return QString::fromLatin1(kUpdateDialogSheet);
     }
     return QString();
-}
-
-// A whole number directly followed by "px", with no letter, digit, '_' or '.' on either side.
-const QRegularExpression& pixelSize()
-{
-    static const QRegularExpression* expression =
-        new QRegularExpression(QStringLiteral("(?<![\\w.])(\\d+)px(?![\\w.])"));
-    return *expression;
 }
 
 }  // namespace
@@ -54,38 +44,14 @@ QString SkinMgr::loadQss(const QString& path, double scale)
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return QString();
-    if (scale == 1.0)
-        return QString::fromUtf8(file.readAll());
-    QString sheet;
-    while (!file.atEnd())
-        sheet += dealLine(QString::fromUtf8(file.readLine()), scale);
-    return sheet;
-}
-
-QString SkinMgr::dealLine(const QString& line, double scale)
-{
-    QString result;
-    int copied = 0;
-    QRegularExpressionMatchIterator matches = pixelSize().globalMatch(line);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        bool ok = false;
-        const qlonglong size = match.captured(1).toLongLong(&ok);
-        if (!ok)
-            continue;
-        result += line.midRef(copied, match.capturedStart(1) - copied);
-        result += QString::number(static_cast<qlonglong>(std::trunc(static_cast<double>(size) * scale)));
-        copied = match.capturedEnd(1);
-    }
-    result += line.midRef(copied);
-    return result;
+    return platform::scaleSheetLengths(QString::fromUtf8(file.readAll()), scale);
 }
 
 double SkinMgr::scale()
 {
     static const double factor = [] {
         QScreen* screen = QGuiApplication::primaryScreen();
-        return screen != nullptr ? screen->logicalDotsPerInch() / kBaseDpi : 1.0;
+        return screen != nullptr ? screen->logicalDotsPerInch() / platform::kSheetReferenceDpi : 1.0;
     }();
     return factor;
 }

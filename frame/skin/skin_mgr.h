@@ -23,9 +23,6 @@ public:
     QString loadQss(const QString& path);
     /// The same with a given factor.
     static QString loadQss(const QString& path, double scale);
-    /// Scales every whole number followed by "px" in `line`; decimals ("1.5px") and digits
-    /// inside names ("a16px.png") stay as they are.
-    static QString dealLine(const QString& line, double scale);
     /// Logical DPI of the primary screen / 96, worked out once per process.
     static double scale();
 

@@ -11,6 +11,7 @@
 
 #include "module/bridge_access.h"
 #include "module/vellum_log.h"
+#include "platform/SheetScale.h"
 #include "skin/skin_mgr.h"
 #include "tessel/utils.h"
 #include "title/title_menu.h"
@@ -191,7 +192,7 @@ void FrameLessTitleWidget::setStyleUI()
         return;
     }
     // Lengths scaled like every sheet, so the buttons keep their size next to the caption.
-    setStyleSheet(withSharpestArt(SkinMgr::dealLine(QString::fromUtf8(sheet.readAll()), SkinMgr::scale())));
+    setStyleSheet(withSharpestArt(platform::scaleSheetLengths(QString::fromUtf8(sheet.readAll()), SkinMgr::scale())));
 }
 
 // `height` is a height on this screen already (the frame helper passes the bar's own).

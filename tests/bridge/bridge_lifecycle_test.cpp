@@ -15,11 +15,12 @@
 #include <vector>
 
 #include "host/child_process.h"
+#include "test_files.h"
 
 namespace {
 
 using testing_support::ChildResult;
-using testing_support::readFile;
+using test_support::readFile;
 using testing_support::runChild;
 
 const std::string kAppDir = BRIDGE_APP_DIR;

@@ -19,18 +19,13 @@
 #include "loader/config/config_reader.h"
 #include "platform/registry.h"
 #include "process_values.h"
+#include "test_files.h"
 
 namespace {
 
-constexpr const char* kHeader = "#Bridge Config (#note)\n";
+using test_support::readFile;
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+constexpr const char* kHeader = "#Bridge Config (#note)\n";
 
 void writeFile(const std::string& path, const std::string& bytes)
 {

@@ -20,23 +20,18 @@
 #include <unistd.h>
 
 #include "loader/config/config_reader.h"
+#include "test_files.h"
 
 extern char** environ;
 
 namespace {
 
+using test_support::readFile;
+
 constexpr int kKills = 200;
 constexpr int kMaxDelayMicros = 15000;
 constexpr int kConfigKeys = 64;
 constexpr auto kStartWatchdog = std::chrono::seconds(20);
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 std::string besideThisProgram(const char* name)
 {

@@ -12,16 +12,11 @@
 
 #include "tessel/config.h"
 #include "loader/logger/log_settings.h"
+#include "test_files.h"
 
 namespace {
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using test_support::readFile;
 
 bool exists(const std::string& path)
 {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "test_files.h"
+
 namespace {
 
 constexpr int kBlock = 2048;
@@ -108,16 +110,24 @@ TEST(MemPoolTest, FullBlockChainsANewOneWithoutOverlap)
 
 TEST(MemPoolTest, SecondBlockHasTheFirstOnesSize)
 {
+    // Blocks are told apart by the pool's log, not by their addresses: an allocator may place
+    // one block right after another.
+    LogCapture log;
     bg::Mem_Pool pool(kBlock);
-    auto* first = static_cast<unsigned char*>(pool.alloc(16));
-    auto* p = first;
-    while (p >= first && p < first + kBlock)
-        p = static_cast<unsigned char*>(pool.alloc(16));
-    // p opened the second block; count how many requests it serves in one run.
-    unsigned char* second = p;
+    pool.setLogFd(log.fd());
+    const std::string newBlock = "call zrc_mem_block\n";
+    const int bound = 4 * kBlock / 16;
+    int requests = 0;
+    while (test_support::countOf(log.text(), newBlock) == 0 && ++requests < bound)
+        ASSERT_NE(pool.alloc(16), nullptr);
+    // That request opened the second block; count how many it serves before a third opens.
     int served = 1;
-    while (static_cast<unsigned char*>(pool.alloc(16)) == second + 16 * served)
+    while (++requests < 2 * bound) {
+        ASSERT_NE(pool.alloc(16), nullptr);
+        if (test_support::countOf(log.text(), newBlock) > 1)
+            break;
         ++served;
+    }
     EXPECT_GE(served, (kBlock - 64) / 16);
     EXPECT_LE(served, kBlock / 16);
 }

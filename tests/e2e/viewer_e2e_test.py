@@ -218,7 +218,7 @@ class MaintenanceRuns(unittest.TestCase):
         # The viewer alone in a folder of its own: no Fileward beside it.
         alone = os.path.join(self.world.root, "alone")
         os.makedirs(alone)
-        for name in ("Pictavo", "libTessel.so"):
+        for name in ("Pictavo", "libTessel.so", "libPictavoPlatform.so", "libPictavoPlatformQt.so"):
             shutil.copy2(os.path.join(BIN_DIR, name), alone)
         run = Viewer(None, self.world, ["--register"], program=os.path.join(alone, "Pictavo"))
         status = run.wait()

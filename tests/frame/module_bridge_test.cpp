@@ -24,8 +24,12 @@
 #include "tessel/config.h"
 #include "tessel/datas.h"
 #include "tessel/logger.h"
+#include "test_files.h"
 
 namespace {
+
+using test_support::countOf;
+using test_support::readFile;
 
 constexpr int kFrameWindow = 100;
 const char* const kHostStyle = R"({
@@ -44,14 +48,6 @@ std::vector<Published> published;
 void recordPublished(const char* key, const bg::Value& value, const bg::ValChangedCtx&)
 {
     published.push_back({key, value});
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
 }
 
 std::string tempFolder()
@@ -296,18 +292,19 @@ TEST_F(VellumInBridge, AutomaticUpdateCheckIsScheduledOnlyForParamZeroWithoutCus
         {1, kHostStyle, false},
         {0, R"({"customLogin": true})", false},
     };
-    const char* const line = "---- automatic update check: request";
+    const char* const request = "---- automatic update check: request";
+    const char* const none = "---- no automatic update check for this window";
+    const size_t start = log().size();
     for (const Case& c : cases) {
         const size_t before = log().size();
         QMainWindow window;
         frame(&window, c.style, c.param);
-        if (c.scheduled) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return log().find(line, before) != std::string::npos; }, 15000));
-        } else {
-            QTest::qWait(1500);
-            EXPECT_EQ(log().find(line, before), std::string::npos) << c.param << " " << c.style;
-        }
+        // Framing decides at once; only a scheduled check sends its request later.
+        EXPECT_EQ(log().find(none, before) == std::string::npos, c.scheduled) << c.param << " " << c.style;
+        if (c.scheduled)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return log().find(request, before) != std::string::npos; }, 15000));
     }
+    EXPECT_EQ(countOf(log().substr(start), request), 1u);
 }
 
 TEST_F(VellumInBridge, EditorOpensOnlyForExactlyOneOrTrue)

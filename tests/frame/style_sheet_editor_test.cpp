@@ -23,8 +23,11 @@
 #include "tessel/bridge.h"
 #include "tessel/config.h"
 #include "tessel/datas.h"
+#include "test_files.h"
 
 namespace {
+
+using test_support::readFile;
 
 QPlainTextEdit* text(StyleSheetEditor& editor, const char* name)
 {
@@ -34,14 +37,6 @@ QPlainTextEdit* text(StyleSheetEditor& editor, const char* name)
 QPushButton* pushButton(StyleSheetEditor& editor, const char* name)
 {
     return editor.findChild<QPushButton*>(QLatin1String(name));
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
 }
 
 class EditorInBridge : public ::testing::Test {

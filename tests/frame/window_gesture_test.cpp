@@ -24,6 +24,30 @@ protected:
     void mousePressEvent(QMouseEvent*) override { ++presses; }
 };
 
+// Counts the double-clicks delivered to a window. The gesture reacts within the same delivery,
+// so once one is counted its answer (a maximise or none) is already in the window's state.
+class DoubleClicks : public QObject {
+public:
+    explicit DoubleClicks(QWindow* window) { window->installEventFilter(this); }
+    int seen = 0;
+
+    // Double-clicks at `point` and waits until it was delivered.
+    bool at(QWindow* window, const QPoint& point)
+    {
+        const int before = seen;
+        QTest::mouseDClick(window, Qt::LeftButton, {}, point);
+        return QTest::qWaitFor([&] { return seen > before; });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonDblClick)
+            ++seen;
+        return false;
+    }
+};
+
 class GestureTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -117,17 +141,21 @@ TEST_F(GestureTest, DoubleClickOnTheCaptionTogglesMaximiseAndTheButtonFollows)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isMaximized() && !max->isChecked(); }));
 
     // A double-click on a button or on the content is not the caption's.
-    QTest::mouseDClick(native, Qt::LeftButton, {}, QPoint(400, 300));
-    QTest::qWait(50);
+    DoubleClicks clicks(native);
+    QSignalSpy states(native, &QWindow::windowStateChanged);
+    ASSERT_TRUE(clicks.at(native, QPoint(400, 300)));
     EXPECT_FALSE(window.isMaximized());
+    EXPECT_TRUE(states.isEmpty());
 }
 
 TEST_F(GestureTest, DoubleClickDoesNotMaximiseWhenTheWindowMayNot)
 {
     helper->setMaximizable(false);
-    QTest::mouseDClick(native, Qt::LeftButton, {}, QPoint(400, 20));
-    QTest::qWait(50);
+    DoubleClicks clicks(native);
+    QSignalSpy states(native, &QWindow::windowStateChanged);
+    ASSERT_TRUE(clicks.at(native, QPoint(400, 20)));
     EXPECT_FALSE(window.isMaximized());
+    EXPECT_TRUE(states.isEmpty());
 }
 
 TEST_F(GestureTest, HoveringABandShowsTheResizeCursorAndLeavingGivesTheChildsBack)
@@ -155,8 +183,8 @@ TEST(GestureOnFixedDialog, NoBandsAndNoMaximise)
 
     QTest::mouseMove(native, QPoint(430 - 2, 200));
     EXPECT_NE(native->cursor().shape(), Qt::SizeHorCursor);
-    QTest::mouseDClick(native, Qt::LeftButton, {}, QPoint(200, 20));
-    QTest::qWait(50);
+    DoubleClicks clicks(native);
+    ASSERT_TRUE(clicks.at(native, QPoint(200, 20)));
     EXPECT_FALSE(dialog.isMaximized());
     EXPECT_EQ(dialog.size(), QSize(430, 460));
 }

@@ -10,16 +10,11 @@
 #include "mixta/muxer.h"
 #include "tessel/bridge.h"
 #include "tessel/logger.h"
+#include "test_files.h"
 
 namespace {
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_support::readFile;
 
 TEST(MuxerRealBridge, CreationLogsThroughTheAdminsLogger)
 {

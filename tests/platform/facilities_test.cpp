@@ -19,13 +19,11 @@
 #include <thread>
 #include <unistd.h>
 
+#include "test_files.h"
+
 namespace {
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using test_support::readFile;
 
 // ---- dynamic libraries
 
@@ -71,6 +69,7 @@ protected:
         const std::string record = recordOf(name);
         std::ofstream out(script);
         out << "#!/bin/sh\n";
+        out << "printf '%s' \"$PPID\" > '" << record << ".parent'\n";
         if (gated)
             out << "i=0; while [ ! -e '" << gateOf(name) << "' ] && [ $i -lt 1000 ]; do /bin/sleep 0.01; i=$((i+1)); done\n";
         out << "printf '%s\\0' \"$@\" > '" << record << ".part'\n"
@@ -84,11 +83,31 @@ protected:
     std::string gateOf(const std::string& name) const { return dir_.path() + "/" + name + ".go"; }
     void openGate(const std::string& name) const { std::ofstream(gateOf(name)) << "go"; }
 
-    std::vector<std::string> awaitArgs(const std::string& name) const
+    // Polls until `done` holds (ten seconds at most); whether it does.
+    template <typename Condition>
+    static bool await(Condition done)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!std::filesystem::exists(recordOf(name)) && std::chrono::steady_clock::now() < deadline)
+        while (!done() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return done();
+    }
+
+    // Whether the process that ran the fake `name` has ended (gone, or a zombie not yet reaped).
+    bool runnerOfEnded(const std::string& name) const
+    {
+        const std::string parent = readFile(recordOf(name) + ".parent");
+        if (parent.empty())
+            return false;
+        const std::string stat = readFile("/proc/" + parent + "/stat");
+        const size_t afterName = stat.rfind(')');
+        return stat.empty() || (afterName != std::string::npos && stat.size() > afterName + 2
+                                && (stat[afterName + 2] == 'Z' || stat[afterName + 2] == 'X'));
+    }
+
+    std::vector<std::string> awaitArgs(const std::string& name) const
+    {
+        await([&] { return std::filesystem::exists(recordOf(name)); });
         std::vector<std::string> args;
         const std::string text = readFile(recordOf(name));
         for (size_t start = 0; start < text.size();) {
@@ -138,7 +157,9 @@ TEST_F(ShowInFolder, AsksTheFileManagerWithOneIntactUriAndReturnsAtOnce)
         "string:"};
     openGate("dbus-send");
     EXPECT_EQ(awaitArgs("dbus-send"), expected);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The process that ran dbus-send would have run the fallback, and waited for it, before
+    // ending.
+    ASSERT_TRUE(await([&] { return runnerOfEnded("dbus-send"); }));
     EXPECT_FALSE(std::filesystem::exists(recordOf("xdg-open")));
 }
 

@@ -1,5 +1,6 @@
 #include "platform/registry.h"
 
+#include "sanitizers.h"
 #include "test_dir.h"
 
 #include <gtest/gtest.h>
@@ -320,7 +321,10 @@ TEST_F(RegistryTest, HostileKeyPathsMakeAStoreUnreadableAtSmallCost)
         });
         const ChildEnd end = waitBounded(reader, std::chrono::seconds(60));
         EXPECT_EQ(end.exitCode, 0) << hostile.what;
-        EXPECT_LT(end.peakKilobytes - peakBefore, 128 * 1024) << hostile.what;
+        // Under a sanitizer its own shadow memory decides the peak: not checked there.
+        if (!test_support::kUnderSanitizer) {
+            EXPECT_LT(end.peakKilobytes - peakBefore, 128 * 1024) << hostile.what;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // The centre form as a person meets it: the empty page, the open dialog, dropped files, the
 // control bar, the percentage and the button that leaves full screen, wired to the list as
 // the main window wires them.
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMimeData>
@@ -33,8 +34,6 @@ constexpr int kWaitMs = 15000;
 // The overlays hide on the third one-second tick after the last interaction; the first tick
 // may come early, so never before two seconds (a coarse timer may fire 5 % early).
 constexpr int kShownAtLeastMs = 1800;
-// Longer than any hiding takes, to see that something stays.
-constexpr int kPastHidingMs = 4500;
 
 class CenterTest : public ::testing::Test {
 protected:
@@ -96,30 +95,37 @@ protected:
 // then changes nothing: a turn made in between stays, and the row is already the current one.
 TEST_F(CenterTest, TheFirstPictureIsShownBeforeTheListSelectsItAndKeepsWhatWasDoneMeanwhile)
 {
-    QSignalSpy selected(&list_, &ListForm::sig_currentImage);
+    // Each selection is seen just before the centre form takes it: what was shown then, and
+    // (the first time) a turn made in between.
+    QObject::disconnect(&list_, &ListForm::sig_currentImage, &center_, &CenterForm::slot_currentImage);
+    QList<int> shownAtSelection;
+    int turned = 0;
+    QObject::connect(&list_, &ListForm::sig_currentImage, &center_, [&](int orderNum) {
+        shownAtSelection << shownId();
+        if (shownAtSelection.size() == 1 && shownId() != -1) {
+            center_.imageShowForm()->slot_rotate(false);
+            turned = center_.imageShowForm()->rotation();
+        }
+        center_.slot_currentImage(orderNum);
+    });
+
     center_.slot_showIamge(picture("first.png"));
     const int id = img::ImgBrowserMgr::instance()->records().rbegin()->first;
-    [&] { QTRY_COMPARE_WITH_TIMEOUT(shownId(), id, kWaitMs); }();
-    ASSERT_EQ(shownId(), id);
-    ASSERT_TRUE(selected.isEmpty()) << "shown only by the selection, not ahead of it";
     ASSERT_NE(list_.currentItemForm(), nullptr);
     EXPECT_EQ(list_.currentItemForm()->orderNum(), id);
-
-    center_.imageShowForm()->slot_rotate(false);
-    const int turned = center_.imageShowForm()->rotation();
-    ASSERT_NE(turned, 0);
-    [&] { QTRY_COMPARE_WITH_TIMEOUT(selected.count(), 1, kWaitMs); }();
-    ASSERT_EQ(selected.count(), 1);
+    [&] { QTRY_COMPARE_WITH_TIMEOUT(shownAtSelection.size(), 1, kWaitMs); }();
+    ASSERT_EQ(shownAtSelection, QList<int>({id})) << "shown ahead of the selection";
+    EXPECT_NE(turned, 0);
     EXPECT_EQ(shownId(), id);
     EXPECT_EQ(center_.imageShowForm()->rotation(), turned);
 
-    // A second picture waits for the selection as ever.
+    // A second picture waits for the selection as ever: when the selection comes, the first
+    // is still the one shown.
     center_.slot_showIamge(picture("second.png"));
     const int second = img::ImgBrowserMgr::instance()->records().rbegin()->first;
-    QTest::qWait(20);
-    EXPECT_EQ(shownId(), id);
     [&] { QTRY_COMPARE_WITH_TIMEOUT(shownId(), second, kWaitMs); }();
     EXPECT_EQ(shownId(), second);
+    EXPECT_EQ(shownAtSelection, QList<int>({id, id}));
 }
 
 TEST_F(CenterTest, StartsOnTheEmptyPageWithEveryOverlayMadeAndHidden)
@@ -162,29 +168,30 @@ TEST_F(CenterTest, RemovingTheLastPictureShowsTheEmptyPage)
     EXPECT_FALSE(overlay("widget_ctrl")->isHidden());
 
     {
-        viewer_test::MessageBoxCatcher declined("取消");
+        viewer_test::BoxAnswers declined({"取消"});
         center_.slot_delete();
-        EXPECT_EQ(declined.title(), "提示");
-        EXPECT_EQ(declined.text(), "确定从列表中移除该图片吗？（不会删除文件）");
-        EXPECT_EQ(declined.buttons(), (QStringList{"移除", "取消"}));
+        EXPECT_EQ(declined.titles(), QStringList({"提示"}));
+        EXPECT_EQ(declined.texts(), QStringList({"确定从列表中移除该图片吗？（不会删除文件）"}));
+        EXPECT_EQ(declined.buttons(), QList<QStringList>({{"移除", "取消"}}));
     }
     EXPECT_FALSE(center_.isEmptyPageShown());
     EXPECT_EQ(img::ImgBrowserMgr::instance()->count(), 1);
 
     const QString file = img::ImgBrowserMgr::instance()->records().begin()->second->path();
-    viewer_test::MessageBoxCatcher accepted("移除");
+    viewer_test::BoxAnswers accepted({"移除"});
     QTest::mouseClick(ctrlButton("pushButton_delete"), Qt::LeftButton);
-    EXPECT_EQ(accepted.caught(), 1);
+    EXPECT_EQ(accepted.count(), 1);
     EXPECT_TRUE(center_.isEmptyPageShown());
     EXPECT_TRUE(overlay("widget_ctrl")->isHidden());
     EXPECT_TRUE(img::ImgBrowserMgr::instance()->isEmpty());
     EXPECT_TRUE(QFile::exists(file));  // removed from the view, never from the disk
 
-    // Nothing is left to remove: no question.
-    viewer_test::MessageBoxCatcher none;
+    // Nothing is left to remove: no question. The question is modal, asked and answered
+    // before slot_delete returns.
+    viewer_test::BoxAnswers none;
     center_.slot_delete();
-    QTest::qWait(100);
-    EXPECT_EQ(none.caught(), 0);
+    EXPECT_EQ(none.count(), 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(CenterTest, ThePercentageHidesAboutThreeSecondsAfterTheLastInteraction)
@@ -207,11 +214,15 @@ TEST_F(CenterTest, ThePercentageHidesAboutThreeSecondsAfterTheLastInteraction)
     QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(scaling, &enter);
     EXPECT_EQ(scaling->text(), "返回100%");
-    QTest::qWait(kPastHidingMs);
+    // Only the count-down hides it, and the pointer stopped that.
+    EXPECT_FALSE(center_.isScalingCountingDown());
+    center_.slot_scaling(false, "90%");
+    EXPECT_FALSE(center_.isScalingCountingDown());
     EXPECT_FALSE(scaling->isHidden());
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(scaling, &leave);
-    EXPECT_EQ(scaling->text(), "80%");
+    EXPECT_EQ(scaling->text(), "90%");
+    EXPECT_TRUE(center_.isScalingCountingDown());
     QTRY_VERIFY_WITH_TIMEOUT(scaling->isHidden(), kWaitMs);
 
     QTest::mouseClick(scaling, Qt::LeftButton);

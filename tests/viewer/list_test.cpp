@@ -189,11 +189,15 @@ TEST_F(ListTest, ARowRemovedBeforeItsSelectionIsSkipped)
                       widget()->visualItemRect(widget()->item(1)).center());
     list_.slot_delete();  // removes the new row before its selection fires
     const int reports = shown.size();
-    QTest::qWait(300);
-    EXPECT_EQ(shown.size(), reports);
     EXPECT_EQ(rows(), first);
     EXPECT_EQ(selected(), first[0]);
     EXPECT_EQ(manager()->record(later[0]), nullptr);
+    // Selections wait equally long and fire in the order of adding: once the next row's has
+    // come, the removed row's has fired too, and reported nothing.
+    const QList<int> next = add(1);
+    EXPECT_EQ(selectedAfterAdding(shown), next[0]);
+    EXPECT_EQ(shown.size(), reports + 1);
+    EXPECT_EQ(rows(), first + next);
 }
 
 // With one picture the centre form walks its folder and points the record at another file.

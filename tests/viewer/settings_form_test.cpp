@@ -104,15 +104,15 @@ TEST_F(SettingFormTest, KeysPressedInTheBoxesAreShownAndStoredUnlessTheyClash)
     for (const auto& c : cases) {
         viewer_test::resetManager();
         form.loadFromManager();
-        viewer_test::MessageBoxCatcher warning;
+        viewer_test::BoxAnswers warning;
         QTest::keyClick(child<TextEdit>(c.box), Qt::Key(c.key));
         EXPECT_EQ(child<TextEdit>(c.box)->toPlainText(), QString(c.shown)) << c.box << " " << c.key;
         EXPECT_EQ(manager()->shortcut(c.index), c.stored) << c.box << " " << c.key;
-        EXPECT_EQ(warning.caught(), c.refused ? 1 : 0) << c.box << " " << c.key;
+        EXPECT_EQ(warning.count(), c.refused ? 1 : 0) << c.box << " " << c.key;
         if (c.refused) {
-            EXPECT_EQ(warning.title(), "提示");
-            EXPECT_EQ(warning.text(), "不可以与其他快捷键重复");
-            EXPECT_EQ(warning.buttons(), QStringList({"确定"}));
+            EXPECT_EQ(warning.titles(), QStringList({"提示"}));
+            EXPECT_EQ(warning.texts(), QStringList({"不可以与其他快捷键重复"}));
+            EXPECT_EQ(warning.buttons(), QList<QStringList>({{"确定"}}));
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "forms/ImageCtrlForm.h"
+#include "forms/MenuBarForm.h"
 #include "model/ImgBrowserMgr.h"
 #include "tessel/bridge.h"
 #include "tessel/config.h"
@@ -73,6 +74,7 @@ CenterForm::CenterForm(QWidget* parent) : QWidget(parent), ui(new Ui::CenterForm
 {
     ui->setupUi(this);
     showForm_ = new ImageShowForm(ui->page_image);
+    showForm_->setMenuFactory(&MenuBarForm::forItem);
     ui->page_image->layout()->addWidget(showForm_);
     connectShowForm();
     createOverlays();

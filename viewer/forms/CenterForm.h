@@ -33,6 +33,8 @@ public:
     ImageShowForm* imageShowForm() const { return showForm_; }
     ImageCtrlForm* ctrlForm() const { return ctrl_; }
     bool isEmptyPageShown() const;
+    /// Whether the percentage counts down to hiding; never while the pointer is on it.
+    bool isScalingCountingDown() const { return scalingTimer_.isActive(); }
 
     /// Turns the shown picture a quarter, to the left or to the right.
     void turn(bool left);

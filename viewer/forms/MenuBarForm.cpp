@@ -10,6 +10,7 @@
 #include "tessel/utils.h"
 #include "skin/Palette.h"
 #include "skin/SkinMgr.h"
+#include "view/ImageItem.h"
 #include "ui_MenuBarForm.h"
 
 namespace {
@@ -36,6 +37,24 @@ MenuBarForm::MenuBarForm(int orderNum, QGraphicsView* view, QWidget* parent)
 }
 
 MenuBarForm::~MenuBarForm() = default;
+
+QWidget* MenuBarForm::forItem(ImageItem& item, QGraphicsView* view)
+{
+    auto* menu = new MenuBarForm(item.id(), view, view);
+    connect(menu, &MenuBarForm::sig_full, &item, &ImageItem::sig_full);
+    connect(menu, &MenuBarForm::sig_setTop, &item, &ImageItem::sig_setTop);
+    connect(menu, &MenuBarForm::sig_add, &item, &ImageItem::sig_add);
+    connect(menu, &MenuBarForm::sig_share, &item, &ImageItem::sig_share);
+    connect(menu, &MenuBarForm::sig_saveImage, &item, &ImageItem::sig_saveImage);
+    connect(menu, &MenuBarForm::sig_saveAsImage, &item, &ImageItem::sig_saveAsImage);
+    return menu;
+}
+
+void MenuBarForm::showEvent(QShowEvent* event)
+{
+    refreshHints();
+    QWidget::showEvent(event);
+}
 
 QGraphicsView* MenuBarForm::view() const
 {

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class ImageItem;
 class QGraphicsView;
 class SettingForm;
 
@@ -28,7 +29,12 @@ public:
     MenuBarForm(int orderNum, QGraphicsView* view, QWidget* parent = nullptr);
     ~MenuBarForm() override;
 
-    /// Copies the shortcut texts of the settings form into the rows' hints; run before showing.
+    /// The menu of `item`, a child of `view`, its rows reaching the item's signals: the
+    /// picture items' menu factory.
+    static QWidget* forItem(ImageItem& item, QGraphicsView* view);
+
+    /// Copies the shortcut texts of the settings form into the rows' hints; done at every
+    /// showing.
     void refreshHints();
 
     int orderNum() const { return orderNum_; }
@@ -48,6 +54,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QList<QWidget*> rows() const;

@@ -11,6 +11,8 @@
 #include <QSvgRenderer>
 #include <QWidget>
 
+#include "platform/SheetScale.h"
+
 namespace {
 
 const char* const kStyleSheets[SkinMgr::kStyleCount] = {
@@ -21,7 +23,6 @@ const char* const kStyleSheets[SkinMgr::kStyleCount] = {
     ":/themes/setting.css",     ":/themes/wechat.css",      ":/themes/messagebox.css",
 };
 
-constexpr double kReferenceDpi = 96.0;
 // From this ratio on, sheets name the @2x pictures: scaled down a little they stay sharp,
 // while the small ones would be drawn at their own, too small size.
 constexpr double kDoubleArtRatio = 1.25;
@@ -29,7 +30,7 @@ constexpr double kDoubleArtRatio = 1.25;
 double screenRatio()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->logicalDotsPerInch() / kReferenceDpi : 1.0;
+    return screen ? screen->logicalDotsPerInch() / platform::kSheetReferenceDpi : 1.0;
 }
 
 }  // namespace
@@ -84,7 +85,7 @@ QString SkinMgr::scaleSheet(const QString& sheet)
     if (ratio == 1.0) {
         return sheet;
     }
-    const QString scaled = scaleLengths(sheet, ratio);
+    const QString scaled = platform::scaleSheetLengths(sheet, ratio);
     return ratio >= kDoubleArtRatio ? doubleArt(scaled) : scaled;
 }
 
@@ -173,25 +174,4 @@ QString SkinMgr::stylePath(int index)
 {
     return index >= 0 && index < kStyleCount ? QString::fromLatin1(kStyleSheets[index])
                                              : QString();
-}
-
-QString SkinMgr::scaleLengths(const QString& sheet, double ratio)
-{
-    // A length is a whole number standing alone: digits inside a name ("a16px.png") or after
-    // a decimal point ("1.5px") are not lengths and stay as they are.
-    const QRegularExpression length(
-        QStringLiteral("(?<![0-9A-Za-z_.])([0-9]+)px(?![A-Za-z0-9_.])"));
-    QString scaled;
-    scaled.reserve(sheet.size());
-    int copiedUpTo = 0;
-    QRegularExpressionMatchIterator it = length.globalMatch(sheet);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        scaled += sheet.midRef(copiedUpTo, match.capturedStart(1) - copiedUpTo);
-        const qlonglong value = static_cast<qlonglong>(match.captured(1).toDouble() * ratio);
-        scaled += QString::number(value);
-        copiedUpTo = match.capturedEnd(1);
-    }
-    scaled += sheet.midRef(copiedUpTo);
-    return scaled;
 }

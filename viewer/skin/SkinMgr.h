@@ -49,8 +49,6 @@ public:
     static QString scaleSheet(const QString& sheet);
     /// The resource path of entry `index`, or empty.
     static QString stylePath(int index);
-    /// Every whole "<digits>px" length of `sheet` multiplied by `ratio` and truncated.
-    static QString scaleLengths(const QString& sheet, double ratio);
     /// `sheet` with every url(….png) that has an @2x twin among the resources naming the twin:
     /// a sheet whose lengths grew takes pictures that grew with them.
     static QString doubleArt(const QString& sheet);

@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QScreen>
 
-#include "forms/MenuBarForm.h"
 #include "model/ImageRecord.h"
 #include "model/ImgBrowserMgr.h"
 #include "picture/PictureFormats.h"
@@ -553,24 +552,20 @@ void ImageItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
     event->accept();
 }
 
-MenuBarForm* ImageItem::menu() const
+QWidget* ImageItem::menu() const
 {
     return menu_.data();
 }
 
 void ImageItem::openMenu(const QPoint& globalPos)
 {
+    if (!menu_ && menuFactory_) {
+        menu_ = menuFactory_(*this, view_);
+    }
     if (!menu_) {
-        menu_ = new MenuBarForm(id_, view_, view_);
-        connect(menu_, &MenuBarForm::sig_full, this, &ImageItem::sig_full);
-        connect(menu_, &MenuBarForm::sig_setTop, this, &ImageItem::sig_setTop);
-        connect(menu_, &MenuBarForm::sig_add, this, &ImageItem::sig_add);
-        connect(menu_, &MenuBarForm::sig_share, this, &ImageItem::sig_share);
-        connect(menu_, &MenuBarForm::sig_saveImage, this, &ImageItem::sig_saveImage);
-        connect(menu_, &MenuBarForm::sig_saveAsImage, this, &ImageItem::sig_saveAsImage);
+        return;
     }
     menu_->move(globalPos);
-    menu_->refreshHints();
     menu_->show();
 }
 

@@ -13,8 +13,8 @@
 #include "picture/DecodeQueue.h"
 #include "picture/FileIdentity.h"
 #include "picture/PictureLoader.h"
+#include "view/ItemMenu.h"
 
-class MenuBarForm;
 class QGraphicsView;
 class QMovie;
 
@@ -74,8 +74,10 @@ public:
     /// only its first paint is there.
     std::optional<viewer::Picture> wholePicture() const;
     QMovie* movie() const { return movie_.get(); }
+    /// How the context menu is made; without a factory a right click opens nothing.
+    void setMenuFactory(ItemMenuFactory factory) { menuFactory_ = std::move(factory); }
     /// The context menu, made on the first right click; null before.
-    MenuBarForm* menu() const;
+    QWidget* menu() const;
     /// The picture's upright size before the item's rotation: pixmap, else current frame.
     QSize pictureSize() const;
 
@@ -176,7 +178,8 @@ private:
     QSize frameSize_;  // the animation's current frame size, as last laid out
     QImage preview_;   // of the still picture, for previewBox_
     QSize previewBox_;
-    QPointer<MenuBarForm> menu_;  // owned; a child of the view, which may go first
+    ItemMenuFactory menuFactory_;
+    QPointer<QWidget> menu_;  // owned; a child of the view, which may go first
     bool fitMode_ = false;
     double fitScale_ = 0.0;
 };

@@ -218,6 +218,7 @@ ImageItem* ImageShowForm::createItem(int id)
     }
     auto owned = std::make_unique<ImageItem>(id, ui->graphicsView);
     ImageItem* item = owned.get();
+    item->setMenuFactory(menuFactory_);
     cache_.insert(std::move(owned));
     connect(item, &ImageItem::sig_full, this, &ImageShowForm::sig_full);
     connect(item, &ImageItem::sig_setTop, this, &ImageShowForm::sig_setTop);

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "view/ItemCache.h"
+#include "view/ItemMenu.h"
 
 class AerialViewForm;
 class GraphicsScene;
@@ -63,6 +64,8 @@ public:
     /// The preview last rendered for the aerial view.
     QImage thumbnail() const { return thumbnail_; }
     ItemCache& itemCache() { return cache_; }
+    /// How the pictures' context menus are made, for the items made from now on.
+    void setMenuFactory(ItemMenuFactory factory) { menuFactory_ = std::move(factory); }
 
 signals:
     void sig_proOrNext(int id, int wrap);
@@ -171,6 +174,7 @@ private:
     GraphicsScene* scene_ = nullptr;
     AerialViewForm* aerial_ = nullptr;
     ItemCache cache_;
+    ItemMenuFactory menuFactory_;
     ImageItem* currentItem_ = nullptr;
     int currentId_ = -1;
     int rotation_ = 0;

@@ -1,10 +1,10 @@
 // How fast pictures reach the screen, Pictavo beside its peers, each in its own private X
 // server (Xvfb, no window manager), with a plain QImageReader::read() of the same file as the
 // yardstick:
-//   P1  process start to picture visible, 24-megapixel JPEG
-//   P2  next picture in a folder of 24 MP JPEGs (Right key to the next picture visible)
-//   P3  process start to picture visible, 2 MP JPEG
-//   and the Right key to the next 2 MP JPEG of a folder visible
+//   - process start to picture visible, 24-megapixel JPEG
+//   - next picture in a folder of 24 MP JPEGs (Right key to the next picture visible)
+//   - process start to picture visible, 2 MP JPEG
+//   - Right key to the next 2 MP JPEG of a folder visible
 // A picture counts as visible when the centre of the program's window shows its colour: every
 // test picture is a grainy photo-like field around one known colour, so any placement, zoom
 // or preview of it shows that colour there. The centre is grabbed through shared memory every
@@ -62,7 +62,8 @@ constexpr int kNextTimeoutMs = 10000;
 constexpr int kSettleMs = 2500;
 constexpr int kStepsPerRun = 3;
 constexpr int kDefaultRounds = 7;
-constexpr double kOpenGoal = 0.7;
+// Pictavo aims at this share of the yardstick for the start to a 24 MP JPEG visible.
+constexpr double kOpenAim = 0.7;
 
 // The folder's pictures in name order, far apart in colour, none grey (the viewers' own
 // backgrounds are grey or black).
@@ -304,42 +305,37 @@ void printScene(const char* title, const Figures& figures)
     }
 }
 
-void verdict(const char* goal, bool known, bool met)
+// Pictavo's median over another's, beside the ratio it aims at.
+void ratio(const std::string& what, double ours, double theirs, const char* aim)
 {
-    std::printf("  %-66s %s\n", goal, !known ? "not measured" : met ? "met" : "MISSED");
+    if (ours <= 0 || theirs <= 0) {
+        std::printf("  %-62s not measured\n", what.c_str());
+        return;
+    }
+    std::printf("  %-62s %5.2fx   (aim: %s)\n", what.c_str(), ours / theirs, aim);
 }
 
-void report(const Figures& p1, const Figures& p2, const Figures& p3, const Figures& smallNext)
+void report(const Figures& largeOpen, const Figures& largeNext, const Figures& smallOpen, const Figures& smallNext)
 {
-    printScene("P1  process start to picture visible, 24 MP JPEG", p1);
-    printScene("P2  Right key to the next 24 MP JPEG of the folder visible", p2);
-    printScene("P3  process start to picture visible, 2 MP JPEG", p3);
+    printScene("process start to picture visible, 24 MP JPEG", largeOpen);
+    printScene("Right key to the next 24 MP JPEG of the folder visible", largeNext);
+    printScene("process start to picture visible, 2 MP JPEG", smallOpen);
     printScene("Right key to the next 2 MP JPEG of the folder visible", smallNext);
-    std::printf("\nGoals\n");
-    const double ours1 = p1.medianOf("pictavo");
-    const double yard1 = p1.medianOf("QImageReader::read");
-    verdict("P1 Pictavo <= 0.7x the yardstick", ours1 > 0 && yard1 > 0, ours1 <= kOpenGoal * yard1);
-    if (ours1 > 0 && yard1 > 0) {
-        std::printf("     ratio %.2fx\n", ours1 / yard1);
-    }
+    std::printf("\nPictavo's median over the others'\n");
+    const double ours = largeOpen.medianOf("pictavo");
+    char openAim[32];
+    std::snprintf(openAim, sizeof openAim, "%.2fx or less", kOpenAim);
+    ratio("start to 24 MP JPEG visible, over the yardstick", ours, largeOpen.medianOf("QImageReader::read"),
+          openAim);
     for (const char* peer : {"qimgv", "feh"}) {
-        const double theirs = p1.medianOf(peer);
-        verdict((std::string("P1 Pictavo below ") + peer).c_str(), ours1 > 0 && theirs > 0, ours1 < theirs);
-        const double theirs2 = p2.medianOf(peer);
-        const double ours2 = p2.medianOf("pictavo");
-        if (std::string(peer) == "qimgv") {
-            verdict("P2 Pictavo at most qimgv", ours2 > 0 && theirs2 > 0, ours2 <= theirs2);
-        }
+        ratio(std::string("start to 24 MP JPEG visible, over ") + peer, ours, largeOpen.medianOf(peer), "below 1");
     }
-    const double ours3 = p3.medianOf("pictavo");
-    const double feh3 = p3.medianOf("feh");
-    verdict("P3 Pictavo below feh", ours3 > 0 && feh3 > 0, ours3 < feh3);
-    const double oursNext = smallNext.medianOf("pictavo");
-    const double qimgvNext = smallNext.medianOf("qimgv");
-    if (oursNext > 0 && qimgvNext > 0) {
-        std::printf("  Right key to the next 2 MP JPEG, Pictavo over qimgv: %.2fx (aim: 1 or less)\n",
-                    oursNext / qimgvNext);
-    }
+    ratio("Right key to the next 24 MP JPEG visible, over qimgv", largeNext.medianOf("pictavo"),
+          largeNext.medianOf("qimgv"), "1 or less");
+    ratio("start to 2 MP JPEG visible, over feh", smallOpen.medianOf("pictavo"), smallOpen.medianOf("feh"),
+          "below 1");
+    ratio("Right key to the next 2 MP JPEG visible, over qimgv", smallNext.medianOf("pictavo"),
+          smallNext.medianOf("qimgv"), "1 or less");
 }
 
 // One screenshot per viewer and scene, a few seconds after its start, to see what it shows.
@@ -401,21 +397,21 @@ int main(int argc, char** argv)
     for (const Viewer& viewer : all) {
         timeToVisible(viewer, pictures.small, kSmallColour);
     }
-    Figures p1, p2, p3, smallNext;
+    Figures largeOpen, largeNext, smallOpen, smallNext;
     for (int round = 0; round < rounds; ++round) {
-        p1.add("QImageReader::read", readMs(pictures.large));
-        p3.add("QImageReader::read", readMs(pictures.small));
+        largeOpen.add("QImageReader::read", readMs(pictures.large));
+        smallOpen.add("QImageReader::read", readMs(pictures.small));
         for (size_t i = 0; i < all.size(); ++i) {
             // Each round starts with another program, so none always runs first.
             const Viewer& viewer = all[(i + size_t(round)) % all.size()];
-            p1.add(viewer.name, timeToVisible(viewer, pictures.large, kLargeColour));
-            p3.add(viewer.name, timeToVisible(viewer, pictures.small, kSmallColour));
+            largeOpen.add(viewer.name, timeToVisible(viewer, pictures.large, kLargeColour));
+            smallOpen.add(viewer.name, timeToVisible(viewer, pictures.small, kSmallColour));
             int failures = 0;
             for (double ms : timesToNext(viewer, pictures.folder, &failures)) {
-                p2.add(viewer.name, ms);
+                largeNext.add(viewer.name, ms);
             }
             if (failures) {
-                p2.failures[viewer.name] += failures;
+                largeNext.failures[viewer.name] += failures;
             }
             failures = 0;
             for (double ms : timesToNext(viewer, pictures.smallFolder, &failures)) {
@@ -427,6 +423,6 @@ int main(int argc, char** argv)
         }
         std::printf("round %d of %d done\n", round + 1, rounds);
     }
-    report(p1, p2, p3, smallNext);
+    report(largeOpen, largeNext, smallOpen, smallNext);
     return 0;
 }

@@ -11,8 +11,12 @@
 #include <sstream>
 #include <thread>
 
+#include "test_files.h"
+
 namespace testing_support {
 namespace {
+
+using test_support::readFile;
 
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
 
@@ -28,14 +32,6 @@ std::string captureFile(const char* stem)
 }
 
 }  // namespace
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 ChildResult runChild(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
                      int timeoutSeconds)

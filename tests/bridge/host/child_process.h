@@ -17,7 +17,4 @@ struct ChildResult {
 ChildResult runChild(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
                      int timeoutSeconds = 30);
 
-/// The whole content of a file ("" when it cannot be read).
-std::string readFile(const std::string& path);
-
 }  // namespace testing_support

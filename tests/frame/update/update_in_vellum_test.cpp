@@ -33,10 +33,14 @@
 #include "tessel/logger.h"
 #include "tessel/crypt.h"
 #include "tessel/utils.h"
+#include "test_files.h"
 #include "test_web_service.h"
 #include "update/net_base.h"
 
 namespace {
+
+using test_support::countOf;
+using test_support::readFile;
 
 using netlo_test::Route;
 
@@ -48,14 +52,6 @@ constexpr const char* kServiceRoute = "api";
 const char* const kMainStyle = R"({"titleHeight": 50, "showMenu": 1,
     "menu": "help:帮助中心,VERSION:版本检测,about:关于我们"})";
 const QString kVersionEntry = QStringLiteral("版本检测");
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 std::string tempFolder()
 {
@@ -279,7 +275,8 @@ TEST_F(UpdateInVellum, OneAutomaticCheckASecondAfterFramingAndTheMenuShowsTheOff
 
     chooseMenuEntry(window, kVersionEntry);
     EXPECT_EQ(visibleDialog(), dialog);
-    QTest::qWait(500);
+    // A request is logged as it is sent: the menu sent none.
+    EXPECT_EQ(countOf(log(), "automatic update check: request"), 1u);
     EXPECT_EQ(service.requestBodies().size(), 1u);
 }
 
@@ -318,12 +315,9 @@ TEST_P(UpdateVersions, OfferFollowsTheNumericComparison)
         EXPECT_TRUE(details.contains(QStringLiteral("新版本： %1\n").arg(c.service))) << details.toStdString();
         return;
     }
-    {
-        ModalWatcher unasked;
-        QTest::qWait(2500);
-        EXPECT_EQ(visibleDialog(), nullptr);
-        EXPECT_TRUE(unasked.boxes.empty());
-    }
+    // Only an answer naming a newer version schedules the offer.
+    EXPECT_NE(log().find("newer 0"), std::string::npos);
+    EXPECT_EQ(visibleDialog(), nullptr);
 
     ModalWatcher watcher(QStringLiteral("去官网看看"));
     chooseMenuEntry(window, kVersionEntry);
@@ -364,7 +358,8 @@ TEST_F(UpdateInVellum, AFailedAutomaticCheckIsSilent)
         ASSERT_TRUE(QTest::qWaitFor([&] { return log().find("update check failed", logBefore) != std::string::npos; },
                                     kAnswerTimeoutMs))
             << c.name;
-        QTest::qWait(2500);
+        // A failed check schedules no offer, and nothing was asked of the person.
+        EXPECT_EQ(log().find("update check answered", logBefore), std::string::npos) << c.name;
         EXPECT_EQ(visibleDialog(), nullptr) << c.name;
         EXPECT_TRUE(watcher.boxes.empty()) << c.name;
     }
@@ -440,7 +435,7 @@ TEST_F(UpdateInVellum, AnOfferWithdrawnBeforeItShowsShowsNothing)
     ASSERT_TRUE(waitForLog("update check answered"));
     CD->datas->set("app_current_version", bg::Value(""), true);
     ModalWatcher watcher;
-    QTest::qWait(2800);
+    ASSERT_TRUE(waitForLog("update offer not shown: a later answer withdrew it"));
     EXPECT_EQ(visibleDialog(), nullptr);
     EXPECT_TRUE(watcher.boxes.empty());
 }
@@ -456,7 +451,7 @@ TEST_F(UpdateInVellum, IgnoreSilencesOnlyTheAutomaticOffer)
     ASSERT_TRUE(waitForLog("update check answered"));
     {
         ModalWatcher watcher;
-        QTest::qWait(2800);
+        ASSERT_TRUE(waitForLog("update offer not shown: reminders are off"));
         EXPECT_EQ(visibleDialog(), nullptr);
         EXPECT_TRUE(watcher.boxes.empty());
     }

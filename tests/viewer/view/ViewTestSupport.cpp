@@ -2,10 +2,7 @@
 
 #include <unistd.h>
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QFile>
-#include <QMessageBox>
 #include <QPainter>
 #include <QTest>
 
@@ -16,53 +13,9 @@ namespace view_test {
 
 namespace {
 
-constexpr int kPollMs = 10;
 constexpr uid_t kNobody = 65534;
 
-QMessageBox* openMessageBox()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<QMessageBox*>(widget);
-        if (box && box->isVisible()) {
-            return box;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
-
-BoxAnswers::BoxAnswers(const QStringList& answers) : answers_(answers)
-{
-    timer_.setInterval(kPollMs);
-    connect(&timer_, &QTimer::timeout, this, &BoxAnswers::poll);
-    timer_.start();
-}
-
-void BoxAnswers::poll()
-{
-    QMessageBox* box = openMessageBox();
-    if (!box) {
-        return;
-    }
-    titles_ << box->windowTitle();
-    texts_ << box->text();
-    const QString answer = answers_.isEmpty() ? QString() : answers_.takeFirst();
-    QAbstractButton* chosen = box->escapeButton();
-    for (QAbstractButton* button : box->buttons()) {
-        if (!answer.isEmpty() && button->text() == answer) {
-            chosen = button;
-        }
-    }
-    if (!chosen && !box->buttons().isEmpty()) {
-        chosen = box->buttons().first();
-    }
-    if (chosen) {
-        chosen->click();
-    } else {
-        box->done(0);
-    }
-}
 
 Unprivileged::Unprivileged()
 {

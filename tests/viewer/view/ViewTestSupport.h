@@ -10,29 +10,14 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "DialogCatchers.h"
+
 class ImageShowForm;
 
 namespace view_test {
 
-/// Answers message boxes as they open, one answer each in order (an empty answer takes the
-/// escape button), and records what each box said. Make it before the action.
-class BoxAnswers : public QObject {
-    Q_OBJECT
-
-public:
-    explicit BoxAnswers(const QStringList& answers = QStringList());
-
-    QStringList titles() const { return titles_; }
-    QStringList texts() const { return texts_; }
-
-private:
-    void poll();
-
-    QStringList answers_;
-    QTimer timer_;
-    QStringList titles_;
-    QStringList texts_;
-};
+/// The viewer tests' message-box answerer, under the name these tests use.
+using viewer_test::BoxAnswers;
 
 /// Runs the enclosing scope as an ordinary user even when the tests run as root, for whom
 /// every file is writable; a no-op for other users.

@@ -50,6 +50,31 @@ protected:
     QString folder_ = viewer_test::freshFolder("aerial");
 };
 
+// Counts how often a widget is shown, however briefly.
+class ShowCounter : public QObject {
+public:
+    explicit ShowCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            ++shows;
+        }
+        return false;
+    }
+};
+
+// The panel is decided again once the whole picture is in and, a moment after showing, from
+// the same geometry and switch: waited for the first and asked once more here, the answer is
+// the one the delayed decision gives.
+void settle(ImageShowForm& form)
+{
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.currentItem()->hasFullResolution(); }, kWaitMs));
+    form.slot_aerialView(QString(), false);
+}
+
 void drag(QWidget* widget, const QPoint& to)
 {
     QMouseEvent move(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
@@ -82,13 +107,15 @@ TEST_F(AerialViewTest, AFittedPictureNeverShowsIt)
     // Fitted, these pictures span the view's whole width or height, and not a pixel more.
     const QSize sizes[] = {{1600, 1000}, {1000, 1600}, {1600, 1200}};
     auto form = shownForm(800, 600);
+    ShowCounter panel(form->aerialView());
     for (const QSize& size : sizes) {
         form->showImage(addPicture(viewer_test::writePicture(
                             QString("%1/%2x%3.png").arg(folder_).arg(size.width()).arg(size.height()), size)),
                         true);
-        QTest::qWait(150);
+        settle(*form);
         EXPECT_FALSE(form->aerialView()->isVisible()) << size.width() << "x" << size.height();
     }
+    EXPECT_EQ(panel.shows, 0);
 }
 
 TEST_F(AerialViewTest, PreviewIsNoLargerThanThePanelCanShowAndTurnsWithThePicture)
@@ -116,11 +143,14 @@ TEST_F(AerialViewTest, SwitchedOffItNeverShowsAndClosingSwitchesItOff)
     manager->setAerialView(false);
     {
         auto form = zoomedForm();
+        ShowCounter panel(form->aerialView());
         for (int i = 0; i < 30; ++i) {
             form->slot_zoom(true);
         }
-        QTest::qWait(200);
+        settle(*form);
+        EXPECT_TRUE(form->aerialView()->isSuppressed());
         EXPECT_FALSE(form->aerialView()->isVisible());
+        EXPECT_EQ(panel.shows, 0);
     }
 
     manager->setAerialView(true);
@@ -217,6 +247,7 @@ TEST_F(AerialViewTest, ANearlyWholeRectangleNeverStartsBeforeTheThumbnail)
 TEST_F(AerialViewTest, RightClickOpensTheItemsOwnMenuWhichGoesWithIt)
 {
     auto form = shownForm(800, 600);
+    form->setMenuFactory(&MenuBarForm::forItem);
     const QString path = viewer_test::writePicture(folder_ + "/a.png", QSize(400, 300));
     const int id = addPicture(path);
     form->showImage(id, true);
@@ -226,7 +257,7 @@ TEST_F(AerialViewTest, RightClickOpensTheItemsOwnMenuWhichGoesWithIt)
     QWidget* viewport = form->view()->viewport();
     const QPoint at = form->view()->mapFromScene(item->scenePos()) + QPoint(10, 5);
     QTest::mouseClick(viewport, Qt::RightButton, Qt::NoModifier, at);
-    QPointer<MenuBarForm> menu = item->menu();
+    QPointer<MenuBarForm> menu = qobject_cast<MenuBarForm*>(item->menu());
     ASSERT_TRUE(menu);
     EXPECT_TRUE(menu->isVisible());
     EXPECT_EQ(menu->pos(), viewport->mapToGlobal(at));
